@@ -1,0 +1,77 @@
+// How long the screen model takes for the work a screen of the program does.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/display.h"
+
+namespace chirovista {
+namespace {
+
+void DrawFrame(Display& display, int x1, int y1, int x2, int y2) {
+  display.DrawLine(x1, y1, x2, y1, 2);
+  display.DrawLine(x1, y2, x2, y2, 2);
+  display.DrawLine(x1, y1, x1, y2, 2);
+  display.DrawLine(x2, y1, x2, y2, 2);
+}
+
+void BM_FloodFillAroundTwoFramedBoxes(benchmark::State& state) {
+  Display display;
+  display.EnterGraphicsMode();
+  for (auto _ : state) {
+    display.ClearScreen();
+    DrawFrame(display, 152, 70, 495, 265);
+    DrawFrame(display, 64, 280, 575, 321);
+    display.FloodFill(20, 20, 9, 2);
+    benchmark::DoNotOptimize(display.pixels().data());
+  }
+}
+BENCHMARK(BM_FloodFillAroundTwoFramedBoxes);
+
+void BM_NinetyEightSegments(benchmark::State& state) {
+  Display display;
+  display.EnterGraphicsMode();
+  display.SetViewport(0, 0, 355, 349);
+  for (auto _ : state) {
+    // Segments of the hand's sizes: short tips and long finger edges.
+    for (int i = 0; i < 98; ++i) {
+      const int x = 15 + (i * 37) % 300;
+      const int y = 5 + (i * 53) % 300;
+      const int length = i % 3 == 0 ? 60 : 6;
+      display.DrawLine(x, y, x + (i % 5) - 2, y + length, 15);
+    }
+    benchmark::DoNotOptimize(display.pixels().data());
+  }
+}
+BENCHMARK(BM_NinetyEightSegments);
+
+void BM_FullPageOfText(benchmark::State& state) {
+  Display display;
+  display.EnterGraphicsMode();
+  const std::string line(80, 'W');
+  for (auto _ : state) {
+    display.MoveCursor(1, 1);
+    for (int row = 1; row <= 24; ++row) {
+      display.MoveCursor(row, 1);
+      display.PutText(line);
+    }
+    benchmark::DoNotOptimize(display.pixels().data());
+  }
+}
+BENCHMARK(BM_FullPageOfText);
+
+void BM_TwentyFourScrolls(benchmark::State& state) {
+  Display display;
+  display.EnterGraphicsMode();
+  for (auto _ : state) {
+    display.MoveCursor(24, 1);
+    for (int i = 0; i < 24; ++i) display.PutLine("scroll");
+    benchmark::DoNotOptimize(display.pixels().data());
+  }
+}
+BENCHMARK(BM_TwentyFourScrolls);
+
+}  // namespace
+}  // namespace chirovista
+
+BENCHMARK_MAIN();

@@ -1,0 +1,228 @@
+// The main sequence and the two failure screens that belong to it.
+#include "flow/main_sequence.h"
+
+#include <cstdio>
+#include <string>
+
+#include "flow/endings.h"
+#include "flow/help_pages.h"
+#include "flow/title_screen.h"
+#include "menus/option_menu.h"
+#include "picture/hand_picture.h"
+#include "picture/palm_figures.h"
+#include "platform/keys.h"
+#include "platform/run_control.h"
+#include "report/printer_report.h"
+#include "report/screen_report.h"
+
+namespace chirovista {
+namespace {
+
+const std::string kEnterKey(1, kEnter);
+const std::string kEscKey(1, kEsc);
+
+bool IsKey(const std::string& key, char upper) {
+  return key.size() == 1 &&
+         (key[0] == upper || key[0] == static_cast<char>(upper + 'a' - 'A'));
+}
+
+[[noreturn]] void GraphicsFailureScreen(Platform& platform) {
+  platform.ClearScreen();
+  platform.MoveCursor(12, 21);
+  platform.PutLine("You need an EGA monitor to run this!");
+  platform.MoveCursor(13, 36);
+  platform.PutLine("ABORTED");
+  platform.MoveCursor(1, 1);
+  EndProgram();
+}
+
+void StartUp(Platform& platform) {
+  if (!platform.SetGraphicsMode()) GraphicsFailureScreen(platform);
+  platform.SetTextGrid(80, 25);
+  platform.SetColors(1, 0);
+  platform.ClearScreen();
+  ShowTitleScreen(platform);
+  platform.SetColors(15);
+  platform.MoveCursor(18, 23);
+  platform.PutLine("<I> FOR INFO.... <ENTER> TO CONTINUE");
+  platform.MoveCursor(1, 1);
+}
+
+void InfoPrompt(Platform& platform) {
+  for (;;) {
+    const std::string key = platform.WaitKey();
+    if (IsKey(key, 'I')) {
+      ShowHelpPages(platform);
+      platform.ClearScreen();
+      return;
+    }
+    if (key == kEscKey) QuitProgram(platform);
+    if (key == kEnterKey) return;
+  }
+}
+
+void PrepareReadingScreen(Platform& platform) {
+  platform.SetViewport(0, 0, 639, 349, 1);
+  platform.SetColors(1);
+  platform.ClearScreen();
+  PrepareHandPanel(platform);
+}
+
+void DrawOutputChoiceBox(Platform& platform) {
+  const std::string rule(38, '\xCD');
+  platform.MoveCursor(8, 21);
+  platform.PutLine("\xC9" + rule + "\xBB");
+  for (int row = 9; row <= 15; ++row) {
+    platform.MoveCursor(row, 21);
+    platform.PutText("\xBA");
+    platform.MoveCursor(row, 60);
+    platform.PutText("\xBA");
+  }
+  platform.MoveCursor(16, 21);
+  platform.PutLine("\xC8" + rule + "\xBC");
+}
+
+void RunAgainPrompt(Platform& platform) {
+  platform.SetColors(14);
+  platform.ClearScreen();
+  platform.MoveCursor(10, 33);
+  platform.PutLine("RUN IT AGAIN?!");
+  platform.MoveCursor(12, 37);
+  platform.PutLine("(Y/N)");
+  for (;;) {
+    const std::string key = platform.WaitKey();
+    if (IsKey(key, 'Y')) RunAgain();
+    if (IsKey(key, 'N')) QuitProgram(platform);
+  }
+}
+
+void PrinterNotReadyScreen(Platform& platform) {
+  platform.SetColors(14);
+  platform.ClearScreen();
+  platform.Tone(600, 1);
+  platform.MoveCursor(10, 31);
+  platform.PutLine("PRINTER NOT READY");
+  platform.MoveCursor(11, 28);
+  platform.PutLine("CORRECT AND HIT ANY KEY");
+  platform.MoveCursor(13, 33);
+  platform.PutLine("<Esc>  TO QUIT");
+  if (platform.WaitKey() == kEscKey) QuitProgram(platform);
+}
+
+[[noreturn]] void PrinterPath(Platform& platform, const PalmReading& reading) {
+  // The printer trap covers the readiness test's empty line alone.
+  for (;;) {
+    try {
+      platform.PrinterLine("");
+      break;
+    } catch (const PrinterError&) {
+      PrinterNotReadyScreen(platform);
+    }
+  }
+  PrintReport(platform, reading);
+  RunAgainPrompt(platform);
+  EndProgram();  // not reached: the prompt ends or restarts the run
+}
+
+[[noreturn]] void PrinterOnlyChoice(Platform& platform,
+                                    const PalmReading& reading) {
+  platform.SetColors(14, 1);
+  platform.ClearScreen();
+  DrawOutputChoiceBox(platform);
+  platform.MoveCursor(10, 30);
+  platform.PutLine("PRINT TO PRINTER  (P)");
+  platform.MoveCursor(11, 34);
+  platform.PutLine("Run again  (R)");
+  platform.SetColors(15);
+  platform.MoveCursor(13, 31);
+  platform.PutLine("ENTER  or <P> or <R>");
+  platform.MoveCursor(14, 33);
+  platform.PutLine(" <Esc>  to QUIT ");
+  for (;;) {
+    const std::string key = platform.PollKey();
+    if (key == kEscKey) QuitProgram(platform);
+    if (IsKey(key, 'P')) PrinterPath(platform, reading);
+    if (IsKey(key, 'R')) RunAgain();
+  }
+}
+
+[[noreturn]] void FullOutputChoice(Platform& platform,
+                                   const PalmReading& reading) {
+  platform.SetViewport(0, 0, 639, 349, 1);
+  platform.SetColors(14);
+  DrawOutputChoiceBox(platform);
+  platform.MoveCursor(10, 24);
+  platform.PutLine("PRINT TO SCREEN OR PRINTER  (S/P)");
+  platform.MoveCursor(11, 34);
+  platform.PutLine("Run again  (R)");
+  platform.SetColors(15);
+  platform.MoveCursor(13, 29);
+  platform.PutLine("ENTER  <S> or <P> or <R>");
+  platform.MoveCursor(14, 33);
+  platform.PutLine(" <Esc>  to QUIT ");
+  for (;;) {
+    const std::string key = platform.PollKey();
+    if (key == kEscKey) QuitProgram(platform);
+    if (IsKey(key, 'P')) PrinterPath(platform, reading);
+    if (IsKey(key, 'S')) {
+      ShowScreenReport(platform, reading);
+      PrinterOnlyChoice(platform, reading);
+    }
+    if (IsKey(key, 'R')) RunAgain();
+  }
+}
+
+// Written from the text cursor after a device failure outside the traps.
+void FatalReport(Platform& platform, const PrinterError& error) {
+  platform.SetColors(15);
+  platform.PutLine("");
+  platform.PutLine(std::string(PrinterErrorMessage(error.kind)) +
+                   " in printer output after byte " +
+                   std::to_string(error.bytes_sent));
+  platform.PutLine("");
+  platform.PutLine("Hit any key to return to system");
+  platform.DiscardKeys();
+  platform.WaitKey();
+}
+
+}  // namespace
+
+void MainSequence(Platform& platform, PalmReading& reading) {
+  StartUp(platform);
+  InfoPrompt(platform);
+  PrepareReadingScreen(platform);
+  for (const PalmLine line : kReadingOrder) {
+    HighlightLine(platform, line);
+    RunOptionMenu(platform, line, reading[line]);
+    RestoreLine(platform, line);
+  }
+  FullOutputChoice(platform, reading);
+}
+
+int RunProgram(Platform& platform) {
+  for (;;) {
+    int status = kExitNormal;
+    try {
+      try {
+        PalmReading reading;  // a new run starts blank
+        MainSequence(platform, reading);
+      } catch (const PrinterError& error) {
+        FatalReport(platform, error);
+        status = kExitFatal;
+      }
+    } catch (const RunRestart&) {
+      platform.CloseDevices();
+      platform.ResetViewport();
+      continue;
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+      if (!end.message.empty()) {
+        std::fprintf(stderr, "chirovista: %s\n", end.message.c_str());
+      }
+    }
+    platform.FinishProgram(status);
+    return status;
+  }
+}
+
+}  // namespace chirovista

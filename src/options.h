@@ -1,0 +1,38 @@
+// The command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/date.h"
+
+namespace chirovista {
+
+enum class Aspect { k4By3, kSquare };
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> keys;
+  std::optional<std::string> keys_file;
+  std::optional<std::string> trace_dir;
+  std::string printer = "chirovista-printout.txt";
+  std::optional<CalendarDate> date;
+  bool no_ega = false;
+  int scale = 0;  // 0: fit the desktop
+  bool fullscreen = false;
+  Aspect aspect = Aspect::k4By3;
+  bool mute = false;
+  bool help = false;
+  bool version = false;
+};
+
+// The options, or a one-line description of what is wrong.
+std::variant<Options, std::string> ParseOptions(
+    const std::vector<std::string>& args);
+
+extern const char kUsageText[];
+extern const char kVersionText[];
+
+}  // namespace chirovista

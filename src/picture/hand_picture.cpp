@@ -1,0 +1,7 @@
+#include "picture/hand_picture.h"
+
+namespace chirovista {
+
+void PrepareHandPanel(Platform& /*platform*/) {}
+
+}  // namespace chirovista

@@ -1,0 +1,19 @@
+// Code page 437: the character set of the screen, the font and the printer.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace chirovista {
+
+// Unicode code point of each CP437 code. Codes 1-31 and 127 are the graphic
+// symbols the display shows for them; code 0 is shown blank.
+extern const std::array<char32_t, 256> kCp437ToUnicode;
+
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// The UTF-8 form of a text of CP437 codes.
+std::string Cp437ToUtf8(std::string_view cp437);
+
+}  // namespace chirovista

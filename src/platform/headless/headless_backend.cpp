@@ -1,0 +1,28 @@
+#include "platform/headless/headless_backend.h"
+
+#include "platform/run_control.h"
+
+namespace chirovista {
+
+bool HeadlessBackend::OpenGraphics(std::string& /*reason*/) { return true; }
+
+void HeadlessBackend::Pump(KeyBuffer& /*keys*/) {}
+
+void HeadlessBackend::WaitForInput(const Display& /*display*/,
+                                   KeyBuffer& /*keys*/) {
+  throw ProgramEnd{
+      kExitScriptUsedUp,
+      "the key script is used up while the program waits for a key"};
+}
+
+// Time passes at once: a headless run never sleeps.
+void HeadlessBackend::SleepUntilUs(std::int64_t when_us, KeyBuffer& /*keys*/) {
+  if (when_us > now_us_) now_us_ = when_us;
+}
+
+void HeadlessBackend::StartTone(int /*freq_hz*/, std::int64_t /*duration_us*/) {
+}
+
+void HeadlessBackend::StopTone() {}
+
+}  // namespace chirovista

@@ -1,0 +1,212 @@
+// The platform: the display model and the devices over one backend.
+#include "platform/platform.h"
+
+namespace chirovista {
+namespace {
+
+// The third empty poll in a row is the program waiting for a key.
+constexpr int kIdlePolls = 3;
+
+}  // namespace
+
+Platform::Platform(Backend& backend, PrinterTarget& printer_target,
+                   PlatformConfig config)
+    : backend_(backend),
+      config_(std::move(config)),
+      printer_(printer_target),
+      channel_(printer_, [this](std::string_view line) { Log(line); }) {}
+
+void Platform::Log(std::string_view line) {
+  if (config_.trace != nullptr) config_.trace->Event(line);
+}
+
+bool Platform::SetGraphicsMode() {
+  Busy();
+  if (display_.mode() == DisplayMode::kGraphics) return true;
+  if (config_.no_ega) {
+    graphics_reason_ = "the display was told to have no EGA mode (--no-ega)";
+    return false;
+  }
+  if (!backend_.OpenGraphics(graphics_reason_)) return false;
+  display_.EnterGraphicsMode();
+  return true;
+}
+
+void Platform::SetTextGrid(int columns, int rows) {
+  Busy();
+  display_.SetTextGrid(columns, rows);
+}
+
+void Platform::SetColors(int foreground, std::optional<int> background) {
+  Busy();
+  display_.SetColors(foreground, background);
+}
+
+void Platform::ClearScreen(ClearForm form) {
+  Busy();
+  display_.ClearScreen(form);
+}
+
+void Platform::SetViewport(int x1, int y1, int x2, int y2,
+                           std::optional<int> fill, std::optional<int> border) {
+  Busy();
+  display_.SetViewport(x1, y1, x2, y2, fill, border);
+}
+
+void Platform::ResetViewport() {
+  Busy();
+  display_.ResetViewport();
+}
+
+void Platform::DrawLine(int x1, int y1, int x2, int y2,
+                        std::optional<int> colour) {
+  Busy();
+  display_.DrawLine(x1, y1, x2, y2, colour);
+}
+
+void Platform::FloodFill(int x, int y, std::optional<int> paint,
+                         std::optional<int> border) {
+  Busy();
+  display_.FloodFill(x, y, paint, border);
+}
+
+void Platform::MoveCursor(int row, int col) {
+  Busy();
+  display_.MoveCursor(row, col);
+}
+
+void Platform::PutText(std::string_view text) {
+  Busy();
+  display_.PutText(text);
+}
+
+void Platform::PutLine(std::string_view text) {
+  Busy();
+  display_.PutLine(text);
+}
+
+void Platform::TabTo(int column) {
+  Busy();
+  display_.TabTo(column);
+}
+
+void Platform::PutNumber(long number) {
+  Busy();
+  display_.PutNumber(number);
+}
+
+void Platform::RestoreDisplay() {
+  Busy();
+  if (display_.mode() == DisplayMode::kGraphics) backend_.CloseGraphics();
+  display_.RestoreDisplay();
+}
+
+void Platform::Idle() {
+  ++idle_count_;
+  Log("idle " + std::to_string(idle_count_));
+  if (config_.trace != nullptr) config_.trace->Screen(idle_count_, display_);
+  if (next_stroke_ < config_.script.strokes.size()) {
+    backend_.SleepUntilUs(backend_.NowUs() + config_.typing_interval_us, keys_);
+    const ScriptStroke& stroke = config_.script.strokes[next_stroke_++];
+    for (const PrinterDirective& d : stroke.directives) {
+      printer_.SetState(d.state, d.bytes);
+    }
+    for (const Key& key : stroke.keys) {
+      keys_.Push(key);
+      Log("key " + KeyName(key));
+    }
+    return;
+  }
+  if (!trailing_applied_) {
+    trailing_applied_ = true;
+    for (const PrinterDirective& d : config_.script.trailing) {
+      printer_.SetState(d.state, d.bytes);
+    }
+  }
+  backend_.WaitForInput(display_, keys_);
+}
+
+std::string Platform::PollKey() {
+  backend_.Pump(keys_);
+  if (keys_.empty()) {
+    if (++empty_polls_ < kIdlePolls) return {};
+    Idle();
+  }
+  empty_polls_ = 0;
+  return keys_.TakePollText();
+}
+
+std::string Platform::WaitKey() {
+  Busy();
+  backend_.Pump(keys_);
+  while (keys_.empty()) Idle();
+  return keys_.TakeWaitText();
+}
+
+void Platform::DiscardKeys() {
+  Busy();
+  backend_.Pump(keys_);
+  keys_.Clear();
+}
+
+void Platform::Tone(int freq_hz, int ticks) {
+  Busy();
+  Log("tone " + std::to_string(freq_hz) + " " + std::to_string(ticks));
+  if (backend_.NowUs() < tone_end_us_) {
+    backend_.SleepUntilUs(tone_end_us_, keys_);
+  }
+  if (ticks <= 0) {
+    backend_.StopTone();
+    tone_end_us_ = 0;
+    return;
+  }
+  const std::int64_t duration_us = ticks * kToneTickUs;
+  backend_.StartTone(freq_hz, duration_us);
+  tone_end_us_ = backend_.NowUs() + duration_us;
+}
+
+void Platform::Pause(std::int64_t duration_us) {
+  Busy();
+  backend_.SleepUntilUs(backend_.NowUs() + duration_us, keys_);
+}
+
+void Platform::PrinterText(std::string_view text) {
+  Busy();
+  channel_.Text(text);
+}
+
+void Platform::PrinterLine(std::string_view text) {
+  Busy();
+  channel_.Line(text);
+}
+
+void Platform::PrinterTabTo(int column) {
+  Busy();
+  channel_.TabTo(column);
+}
+
+void Platform::PrinterPutNumber(long number) {
+  Busy();
+  channel_.PutNumber(number);
+}
+
+std::string Platform::TodayString() const {
+  return FormatDateText(config_.date ? *config_.date : LocalToday());
+}
+
+void Platform::CloseDevices() {
+  Busy();
+  backend_.StopTone();
+  tone_end_us_ = 0;
+  channel_.Close();
+}
+
+void Platform::FinishProgram(int status) {
+  CloseDevices();
+  if (config_.trace != nullptr)
+    config_.trace->Screen(idle_count_ + 1, display_);
+  RestoreDisplay();
+  Log("exit " + std::to_string(status));
+}
+
+}  // namespace chirovista

@@ -1,0 +1,108 @@
+// The printer: a channel with the 80-column line rules, in front of a
+// simulated printer (its state set by key scripts), in front of the target
+// that receives the bytes (a file, a device or a command).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chirovista {
+
+enum class PrinterErrorKind {
+  kNotReady,
+  kFault,
+  kOutOfPaper,
+  kUnavailable,
+  kOther
+};
+
+// A failed printer operation. Not derived from std::exception: only the
+// readiness test and the fatal report handle it.
+struct PrinterError {
+  PrinterErrorKind kind = PrinterErrorKind::kOther;
+  std::int64_t bytes_sent = 0;  // bytes the printer took before it failed
+};
+
+std::string_view PrinterErrorMessage(
+    PrinterErrorKind kind);                                // "Device timeout"
+std::string_view PrinterErrorName(PrinterErrorKind kind);  // "not-ready"
+
+// Where printed bytes finally go. Open and Write throw PrinterError.
+class PrinterTarget {
+ public:
+  virtual ~PrinterTarget() = default;
+  virtual void Open() = 0;
+  // Takes all bytes or throws; bytes before the failure stay written.
+  virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+  virtual void Close() = 0;
+};
+
+enum class PrinterState {
+  kOn,
+  kOff,
+  kPaperOut,
+  kFault,
+  kUnplugged,
+  kFailAfter
+};
+
+// A printer whose readiness the key script controls; it passes what it takes
+// on to the real target.
+class SimulatedPrinter {
+ public:
+  explicit SimulatedPrinter(PrinterTarget& target) : target_(target) {}
+
+  // kFailAfter takes `bytes` more bytes and is then not ready.
+  void SetState(PrinterState state, std::int64_t bytes = 0);
+  void Open();
+  void Send(std::span<const std::uint8_t> bytes);
+  void Close();
+  std::int64_t bytes_sent() const { return bytes_sent_; }
+
+ private:
+  [[noreturn]] void Fail(PrinterErrorKind kind) const;
+
+  PrinterTarget& target_;
+  PrinterState state_ = PrinterState::kOn;
+  std::int64_t fail_after_ = 0;
+  std::int64_t bytes_sent_ = 0;
+};
+
+// Text in, bytes out, with the print column, the fit rule, the line end after
+// the 80th character and CR LF line ends. Opens on first use.
+class PrinterChannel {
+ public:
+  using EventSink = std::function<void(std::string_view)>;
+
+  PrinterChannel(SimulatedPrinter& printer, EventSink events)
+      : printer_(printer), events_(std::move(events)) {}
+
+  void Text(std::string_view text);
+  void Line(std::string_view text);
+  void TabTo(int column);
+  void PutNumber(long number);
+  void Close();
+  bool is_open() const { return open_; }
+  int column() const { return column_; }
+
+ private:
+  void EnsureOpen();
+  void Emit(std::uint8_t byte);
+  void EmitLineEnd();
+  void EmitText(std::string_view text);
+  void Flush();
+
+  SimulatedPrinter& printer_;
+  EventSink events_;
+  bool open_ = false;
+  int column_ = 0;          // column after the bytes sent so far
+  int pending_column_ = 0;  // column after the bytes of the operation
+  std::vector<std::uint8_t> pending_;
+};
+
+}  // namespace chirovista

@@ -1,0 +1,131 @@
+// File and command printer targets over POSIX calls.
+#include "platform/printer_targets.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+
+extern char** environ;
+
+namespace chirovista {
+namespace {
+
+PrinterErrorKind KindOfWriteErrno(int err) {
+  switch (err) {
+    case ENOSPC:
+      return PrinterErrorKind::kOutOfPaper;
+    case EIO:
+      return PrinterErrorKind::kFault;
+    case EAGAIN:
+      return PrinterErrorKind::kNotReady;
+    case ENXIO:
+    case ENODEV:
+      return PrinterErrorKind::kUnavailable;
+    default:
+      return PrinterErrorKind::kOther;
+  }
+}
+
+// Writes everything or throws with the count of bytes that did go out.
+void WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw PrinterError{KindOfWriteErrno(errno),
+                         static_cast<std::int64_t>(done)};
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& spec) {
+  if (!spec.empty() && spec[0] == '|') {
+    std::istringstream in(spec.substr(1));
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return std::make_unique<CommandTarget>(std::move(words));
+  }
+  return std::make_unique<FileTarget>(spec);
+}
+
+FileTarget::~FileTarget() { Close(); }
+
+void FileTarget::Open() {
+  if (fd_ >= 0) return;
+  // Appended, never truncated: earlier printouts stay.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+}
+
+void FileTarget::Write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  WriteAll(fd_, bytes);
+}
+
+void FileTarget::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+CommandTarget::~CommandTarget() { Close(); }
+
+void CommandTarget::Open() {
+  if (fd_ >= 0) return;
+  if (last_job_failed_) {
+    // The previous job's command reported an error.
+    last_job_failed_ = false;
+    throw PrinterError{PrinterErrorKind::kOther, 0};
+  }
+  if (words_.empty()) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    throw PrinterError{PrinterErrorKind::kOther, 0};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  std::vector<char*> argv;
+  argv.reserve(words_.size() + 1);
+  for (std::string& word : words_) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  // Run directly, without a shell: the words are the command and its
+  // arguments, nothing more.
+  const int rc =
+      ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[0]);
+  if (rc != 0) {
+    ::close(pipe_fds[1]);
+    throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  }
+  fd_ = pipe_fds[1];
+  pid_ = pid;
+}
+
+void CommandTarget::Write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  WriteAll(fd_, bytes);
+}
+
+void CommandTarget::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (pid_ > 0) {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    last_job_failed_ = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  }
+  pid_ = -1;
+}
+
+}  // namespace chirovista

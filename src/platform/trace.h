@@ -1,0 +1,42 @@
+// The trace of a run: the screen at every idle point and a log of events.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace chirovista {
+
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  // The screen at idle point (or end of run) number n, counted from 1.
+  virtual void Screen(int n, const Display& display) = 0;
+  // One line of the events log, without its line end.
+  virtual void Event(std::string_view line) = 0;
+};
+
+// Writes screen-NNNN.png, screen-NNNN.txt and events.log into a directory.
+class DirectoryTrace : public TraceSink {
+ public:
+  // Creates the directory if it is missing; false when that fails.
+  static bool Prepare(const std::string& dir, std::string& error);
+  explicit DirectoryTrace(std::string dir);
+  ~DirectoryTrace() override;
+  DirectoryTrace(const DirectoryTrace&) = delete;
+  DirectoryTrace& operator=(const DirectoryTrace&) = delete;
+
+  void Screen(int n, const Display& display) override;
+  void Event(std::string_view line) override;
+
+ private:
+  std::string dir_;
+  std::FILE* events_ = nullptr;
+};
+
+// The picture as RGB bytes, through the palette.
+void WritePng(const std::string& path, const Display& display);
+
+}  // namespace chirovista

@@ -1,0 +1,132 @@
+// The command line of the installed program: options, errors and files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Outcome RunProgramWith(const std::vector<std::string>& args) {
+  const std::string dir = ::testing::TempDir();
+  std::string command = Quote(CHIROVISTA_BINARY);
+  for (const std::string& arg : args) command += " " + Quote(arg);
+  command += " >" + dir + "/cli-out 2>" + dir + "/cli-err </dev/null";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir + "/cli-out"),
+          ReadFile(dir + "/cli-err")};
+}
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const Outcome help = RunProgramWith({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: chirovista [OPTIONS]"), std::string::npos);
+  for (const char* option :
+       {"--headless", "--keys", "--keys-file", "--trace", "--printer", "--date",
+        "--no-ega", "--scale", "--fullscreen", "--aspect", "--mute",
+        "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const Outcome version = RunProgramWith({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("chirovista ", 0), 0u);
+}
+
+TEST(CommandLine, BadInputIsOneLineAndExitTwo) {
+  const std::string file = ::testing::TempDir() + "/cli-a-file";
+  std::ofstream(file) << "x";
+  struct Case {
+    std::vector<std::string> args;
+    const char* names;
+  };
+  const std::vector<Case> cases = {
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"--headless", "--date", "2026-02-30"}, "2026-02-30"},
+      {{"--headless", "--date"}, "--date"},
+      {{"--headless", "--keys", "ab{Bogus}"}, "{Bogus}"},
+      {{"--headless", "--keys-file", "/nonexistent/keys"}, "/nonexistent/keys"},
+      {{"--headless", "--trace", file + "/sub"}, "cli-a-file/sub"},
+      {{"--scale", "0"}, "--scale"},
+      {{"--aspect", "16:9"}, "16:9"},
+      {{"--headless=yes"}, "--headless"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunProgramWith(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.names;
+    EXPECT_EQ(Lines(outcome.err), 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.names), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
+  namespace fs = std::filesystem;
+  const std::string dir = ::testing::TempDir() + "/cli-trace/deeper";
+  fs::remove_all(::testing::TempDir() + "/cli-trace");
+  const std::string printout = ::testing::TempDir() + "/cli-printout.txt";
+  std::ofstream(printout, std::ios::binary) << "EARLIER";
+  const Outcome run =
+      RunProgramWith({"--headless", "--keys", "{Enter} P N", "--trace", dir,
+                      "--printer", printout, "--date", "2000-01-01"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(printout), "EARLIER\r\n");
+  for (const char* name :
+       {"screen-0001.png", "screen-0001.txt", "screen-0003.png",
+        "screen-0004.txt", "events.log"}) {
+    EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/screen-0005.png"));
+  const std::string png = ReadFile(dir + "/screen-0001.png");
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const std::string text = ReadFile(dir + "/screen-0001.txt");
+  EXPECT_EQ(Lines(text), 25);
+  EXPECT_NE(text.find("<I> FOR INFO.... <ENTER> TO CONTINUE"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(dir + "/events.log"),
+            "idle 1\nkey {Enter}\nidle 2\nkey P\nprinter open\nidle 3\nkey N\n"
+            "printer close\nexit 0\n");
+}
+
+TEST(CommandLine, UsedUpScriptIsExitThreeWithOneLine) {
+  const Outcome run = RunProgramWith({"--headless", "--keys", "{Enter}"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(Lines(run.err), 1);
+  EXPECT_NE(run.err.find("used up"), std::string::npos);
+}
+
+TEST(CommandLine, UnopenablePrinterIsTheProgramsOwnBusiness) {
+  const Outcome run =
+      RunProgramWith({"--headless", "--keys", "{Enter} P {Esc}", "--printer",
+                      "/nonexistent-dir/printout.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+}  // namespace

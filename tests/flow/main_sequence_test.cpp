@@ -1,0 +1,118 @@
+// The main sequence end to end through the headless backend.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/run_control.h"
+#include "support/headless_run.h"
+
+namespace chirovista::testing {
+namespace {
+
+constexpr const char* kInfoPrompt = "<I> FOR INFO.... <ENTER> TO CONTINUE";
+
+bool ShowsFullOutputChoice(const Snapshot& s) {
+  return s.Cells(10, 24, 56) == "PRINT TO SCREEN OR PRINTER  (S/P)" &&
+         s.Cells(13, 29, 52) == "ENTER  <S> or <P> or <R>";
+}
+
+bool ShowsPrinterOnlyChoice(const Snapshot& s) {
+  return s.Cells(10, 30, 50) == "PRINT TO PRINTER  (P)" &&
+         s.Cells(13, 31, 50) == "ENTER  or <P> or <R>";
+}
+
+TEST(MainSequence, InfoPromptIgnoresOtherKeysThenEnterGoesOn) {
+  const RunResult run = RunHeadless("x5{Space}{Up}{F1}{Code:200}{Enter}");
+  EXPECT_EQ(run.status, kExitScriptUsedUp);
+  ASSERT_EQ(run.screens.size(), 9u);  // 8 idle points and the end
+  const Snapshot& prompt = run.screens[0];
+  EXPECT_EQ(prompt.Cells(18, 23, 58), kInfoPrompt);
+  for (int i = 1; i < 7; ++i) {
+    EXPECT_EQ(run.screens[i].pixels, prompt.pixels) << "after key " << i;
+    EXPECT_EQ(run.screens[i].palette, prompt.palette);
+  }
+  EXPECT_TRUE(ShowsFullOutputChoice(run.screens[7]));
+  EXPECT_EQ(run.Count("tone 400 2"), 0);
+  // The output choice box in yellow on the blue whole-screen viewport.
+  EXPECT_EQ(run.screens[7].Cells(8, 21, 22), "╔═");
+  EXPECT_EQ(run.screens[7].Pixel(0, 0), 1);
+  EXPECT_EQ(run.events.back(), "exit 3");
+}
+
+TEST(MainSequence, EscAtTheInfoPromptQuits) {
+  const RunResult run = RunHeadless("{Esc}");
+  EXPECT_EQ(run.status, kExitNormal);
+  ASSERT_EQ(run.screens.size(), 2u);
+  for (int y = 0; y < 350; y += 7) {
+    for (int x = 0; x < 640; x += 7) ASSERT_EQ(run.last().Pixel(x, y), 0);
+  }
+  EXPECT_EQ(run.events.back(), "exit 0");
+}
+
+TEST(MainSequence, FullChoiceThenScreenThenPrinterOnlyThenRunAgainPrompt) {
+  const RunResult run =
+      RunHeadless("{Enter} {Enter}5{Up}q S  S s{Enter} P  x{Enter}1 N");
+  EXPECT_EQ(run.status, kExitNormal);
+  // Idle points: the info prompt, 5 at the full choice, 4 at the
+  // printer-only choice, 4 at the run-again prompt; then the end.
+  ASSERT_EQ(run.screens.size(), 15u);
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_TRUE(ShowsFullOutputChoice(run.screens[i]));
+  for (int i = 6; i <= 9; ++i)
+    EXPECT_TRUE(ShowsPrinterOnlyChoice(run.screens[i]));
+  for (int i = 10; i <= 13; ++i) {
+    EXPECT_EQ(run.screens[i].Cells(10, 33, 46), "RUN IT AGAIN?!");
+    EXPECT_EQ(run.screens[i].Cells(12, 37, 41), "(Y/N)");
+  }
+  EXPECT_EQ(run.printed, "\r\n");  // the readiness test's empty line
+  EXPECT_EQ(run.Count("printer open"), 1);
+  EXPECT_EQ(run.Count("printer close"), 1);
+}
+
+TEST(MainSequence, PrinterNotReadyScreenTonesEachTimeThenGoesOn) {
+  const RunResult run =
+      RunHeadless("{Enter} {printer:off} p a b {printer:on} c n");
+  EXPECT_EQ(run.status, kExitNormal);
+  EXPECT_EQ(run.Count("tone 600 1"), 3);
+  EXPECT_EQ(run.Count("printer error not-ready"), 3);
+  const Snapshot& not_ready = run.screens[2];
+  EXPECT_EQ(not_ready.Cells(10, 31, 47), "PRINTER NOT READY");
+  EXPECT_EQ(not_ready.Cells(11, 28, 50), "CORRECT AND HIT ANY KEY");
+  EXPECT_EQ(not_ready.Cells(13, 33, 46), "<Esc>  TO QUIT");
+  EXPECT_EQ(run.screens[5].Cells(10, 33, 46), "RUN IT AGAIN?!");
+  EXPECT_EQ(run.printed, "\r\n");
+}
+
+TEST(MainSequence, EscAtThePrinterNotReadyScreenQuits) {
+  const RunResult run = RunHeadless("{Enter} {printer:unplugged} P {Esc}");
+  EXPECT_EQ(run.status, kExitNormal);
+  EXPECT_EQ(run.Count("tone 600 1"), 1);
+  EXPECT_EQ(run.Count("printer error unavailable"), 1);
+  EXPECT_EQ(run.printer_opens, 0);
+}
+
+TEST(MainSequence, RunAgainBringsTheStartUpBack) {
+  for (const char* script : {"{Enter} R", "{Enter} S R", "{Enter} P y"}) {
+    const RunResult run = RunHeadless(script);
+    EXPECT_EQ(run.status, kExitScriptUsedUp) << script;
+    EXPECT_EQ(run.last().Cells(18, 23, 58), kInfoPrompt) << script;
+    // The new start-up cleared the blue of the last screen: colour 0 is black.
+    EXPECT_EQ(run.last().palette[0], 0) << script;
+    EXPECT_EQ(run.last().Pixel(600, 340), 0) << script;
+  }
+}
+
+TEST(MainSequence, NoEgaLeavesTheFailureLinesOnTheTextScreen) {
+  RunSetup setup;
+  setup.no_ega = true;
+  const RunResult run = RunHeadless("", setup);
+  EXPECT_EQ(run.status, kExitNormal);
+  ASSERT_EQ(run.screens.size(), 1u);
+  EXPECT_EQ(run.last().Cells(12, 21, 56),
+            "You need an EGA monitor to run this!");
+  EXPECT_EQ(run.last().Cells(13, 36, 42), "ABORTED");
+  EXPECT_EQ(run.events, std::vector<std::string>{"exit 0"});
+}
+
+}  // namespace
+}  // namespace chirovista::testing

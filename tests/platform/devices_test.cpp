@@ -1,0 +1,244 @@
+// Keys, tones, the printer's bytes and the date.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/date.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/printer.h"
+#include "platform/printer_targets.h"
+#include "platform/run_control.h"
+
+namespace chirovista {
+namespace {
+
+std::string Crlf() { return "\r\n"; }
+
+TEST(KeyBuffer, PollAndWaitTextsOfOrdinaryAndExtendedKeys) {
+  KeyBuffer keys;
+  EXPECT_EQ(keys.TakePollText(), "");
+  EXPECT_EQ(keys.TakePollText(), "");
+  keys.Push(Key::Extended(59));
+  keys.Push(Key::Char('y'));
+  keys.Push(Key::Char('Y'));
+  keys.Push(Key::Extended(59));
+  keys.Push(Key::Char(13));
+  EXPECT_EQ(keys.TakePollText(), std::string("\0\x3B", 2));
+  EXPECT_EQ(keys.TakePollText(), "y");
+  EXPECT_EQ(keys.TakePollText(), "Y");
+  EXPECT_EQ(keys.TakeWaitText(), std::string(1, '\0'));  // 59 is dropped
+  EXPECT_EQ(keys.TakeWaitText(), "\r");
+  EXPECT_TRUE(keys.empty());
+}
+
+TEST(KeyBuffer, ExtendedKeyComparesBelowZeroDigit) {
+  const std::string f1("\0\x3B", 2);
+  EXPECT_LT(f1, "0");
+  EXPECT_GT(std::string(1, static_cast<char>(200)), "7");  // unsigned order
+}
+
+struct PrinterFixture : ::testing::Test {
+  MemoryTarget target;
+  SimulatedPrinter printer{target};
+  std::vector<std::string> events;
+  PrinterChannel channel{
+      printer, [this](std::string_view e) { events.emplace_back(e); }};
+};
+
+TEST_F(PrinterFixture, LineRulesGiveTheseBytes) {
+  channel.Line("");
+  EXPECT_EQ(target.data, Crlf());
+  target.data.clear();
+
+  channel.Line(std::string(80, '='));
+  EXPECT_EQ(target.data, std::string(80, '=') + Crlf() + Crlf());
+  target.data.clear();
+
+  channel.Line(std::string(79, 'x'));
+  EXPECT_EQ(target.data, std::string(79, 'x') + Crlf());
+  target.data.clear();
+
+  channel.TabTo(21);
+  channel.Line(std::string(40, 'y'));
+  EXPECT_EQ(target.data, std::string(20, ' ') + std::string(40, 'y') + Crlf());
+  target.data.clear();
+
+  // The page footer.
+  channel.TabTo(36);
+  channel.Text("Page");
+  channel.PutNumber(1);
+  EXPECT_EQ(target.data, std::string(35, ' ') + "Page 1 " + Crlf());
+  target.data.clear();
+
+  // The fit rule, and TabTo behind the column.
+  channel.Text(std::string(70, 'a'));
+  channel.Text(std::string(11, 'b'));
+  channel.TabTo(5);
+  channel.Text("\xC9\xCD");  // codes above 127 go out as they are
+  EXPECT_EQ(target.data, std::string(70, 'a') + Crlf() + std::string(11, 'b') +
+                             Crlf() + "    \xC9\xCD");
+  EXPECT_EQ(target.opens, 1);
+  EXPECT_EQ(events, std::vector<std::string>{"printer open"});
+  channel.Close();
+  EXPECT_EQ(events.back(), "printer close");
+}
+
+TEST_F(PrinterFixture, SimulatedStatesFailWithTheirKinds) {
+  struct Case {
+    PrinterState state;
+    PrinterErrorKind kind;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {PrinterState::kOff, PrinterErrorKind::kNotReady, "Device timeout"},
+      {PrinterState::kFault, PrinterErrorKind::kFault, "Device fault"},
+      {PrinterState::kPaperOut, PrinterErrorKind::kOutOfPaper, "Out of paper"},
+      {PrinterState::kUnplugged, PrinterErrorKind::kUnavailable,
+       "Device unavailable"},
+  };
+  for (const Case& c : cases) {
+    channel.Close();
+    printer.SetState(c.state);
+    try {
+      channel.Line("");
+      ADD_FAILURE() << c.message << ": no error";
+    } catch (const PrinterError& error) {
+      EXPECT_EQ(error.kind, c.kind);
+      EXPECT_EQ(PrinterErrorMessage(error.kind), c.message);
+    }
+  }
+  EXPECT_EQ(PrinterErrorMessage(PrinterErrorKind::kOther), "Device I/O error");
+  EXPECT_EQ(target.data, "");
+  EXPECT_EQ(events.back(), "printer error unavailable");
+}
+
+TEST_F(PrinterFixture, FailAfterKeepsTheBytesBeforeIt) {
+  printer.SetState(PrinterState::kFailAfter, 6);
+  channel.Line("abc");
+  try {
+    channel.Line("defgh");
+    ADD_FAILURE() << "no error";
+  } catch (const PrinterError& error) {
+    EXPECT_EQ(error.kind, PrinterErrorKind::kNotReady);
+    EXPECT_EQ(error.bytes_sent, 6);
+  }
+  EXPECT_EQ(target.data, "abc\r\nd");
+  EXPECT_THROW(channel.Line(""), PrinterError);  // stays not ready
+  printer.SetState(PrinterState::kOn);
+  channel.Line("");
+  EXPECT_EQ(target.data, "abc\r\nd\r\n");
+}
+
+TEST(PrinterTargets, FileIsAppendedAndMissingDirectoryIsUnavailable) {
+  const std::string path = ::testing::TempDir() + "/printout-append.txt";
+  std::remove(path.c_str());
+  for (const char* text : {"first", "second"}) {
+    FileTarget target(path);
+    target.Open();
+    const std::string bytes = text;
+    target.Write(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    target.Close();
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buffer[64] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buffer, n), "firstsecond");
+
+  FileTarget missing("/nonexistent-dir-for-chirovista/printout.txt");
+  try {
+    missing.Open();
+    ADD_FAILURE() << "opened";
+  } catch (const PrinterError& error) {
+    EXPECT_EQ(error.kind, PrinterErrorKind::kUnavailable);
+  }
+}
+
+TEST(PrinterTargets, CommandGetsTheBytesWithoutAShell) {
+  const std::string path = ::testing::TempDir() + "/printout-command.txt";
+  std::remove(path.c_str());
+  // tee writes its input to the file named by its one argument; a shell
+  // would have expanded the "$" and the ";".
+  const std::string odd = path + ";$HOME";
+  std::remove(odd.c_str());
+  auto target = MakePrinterTarget("|tee -a " + odd);
+  target->Open();
+  const std::string bytes = "line\r\n";
+  target->Write(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  target->Close();
+  std::FILE* f = std::fopen(odd.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buffer[16] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buffer, n), bytes);
+  std::remove(odd.c_str());
+
+  auto absent = MakePrinterTarget("|chirovista-no-such-command-here");
+  try {
+    absent->Open();
+    ADD_FAILURE() << "started";
+  } catch (const PrinterError& error) {
+    EXPECT_EQ(error.kind, PrinterErrorKind::kUnavailable);
+  }
+}
+
+TEST(Date, TextAndParsing) {
+  EXPECT_EQ(FormatDateText({1991, 3, 7}), "03-07-1991");
+  EXPECT_EQ(FormatDateText({2000, 1, 1}), "01-01-2000");
+  EXPECT_EQ(FormatDateText({1991, 12, 25}), "12-25-1991");
+  ASSERT_TRUE(ParseIsoDate("2024-02-29"));
+  EXPECT_EQ(ParseIsoDate("2024-02-29")->day, 29);
+  for (const char* bad :
+       {"2026-02-30", "2023-02-29", "1900-02-29", "2026-13-01", "2026-00-10",
+        "2026-1-10", "20260110", "2026-01-32", "abcd-01-01", ""}) {
+    EXPECT_FALSE(ParseIsoDate(bad)) << bad;
+  }
+  EXPECT_TRUE(ParseIsoDate("2000-02-29"));
+  EXPECT_EQ(LocalToday().year >= 2024, true);
+}
+
+// The tone queue over the headless backend's virtual clock.
+struct ToneFixture : ::testing::Test {
+  HeadlessBackend backend;
+  MemoryTarget target;
+  Platform platform{backend, target, {}};
+};
+
+TEST_F(ToneFixture, ToneReturnsAtOnceAndTheNextWaitsForIt) {
+  platform.Tone(400, 2);
+  EXPECT_EQ(backend.NowUs(), 0);  // returned while sounding
+  platform.Tone(400, 1);
+  EXPECT_EQ(backend.NowUs(), 2 * kToneTickUs);
+  platform.CloseDevices();  // silences it: nothing left to wait for
+  platform.Tone(600, 1);
+  EXPECT_EQ(backend.NowUs(), 2 * kToneTickUs);
+}
+
+TEST_F(ToneFixture, TodayStringUsesTheGivenDate) {
+  HeadlessBackend other;
+  PlatformConfig config;
+  config.date = CalendarDate{2000, 1, 1};
+  Platform dated(other, target, std::move(config));
+  EXPECT_EQ(dated.TodayString(), "01-01-2000");
+}
+
+TEST_F(ToneFixture, WaitingWithNoScriptLeftEndsTheRun) {
+  EXPECT_EQ(platform.PollKey(), "");
+  EXPECT_EQ(platform.PollKey(), "");
+  try {
+    platform.PollKey();
+    ADD_FAILURE() << "a third empty poll did not idle";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitScriptUsedUp);
+  }
+}
+
+}  // namespace
+}  // namespace chirovista

@@ -1,0 +1,81 @@
+#include "support/headless_run.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "flow/main_sequence.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/key_script.h"
+#include "platform/platform.h"
+#include "platform/printer_targets.h"
+#include "platform/screen_text.h"
+
+namespace chirovista::testing {
+namespace {
+
+// Byte offset of the start of a character index in a UTF-8 line.
+std::size_t Utf8Offset(const std::string& line, int index) {
+  std::size_t i = 0;
+  for (int n = 0; n < index && i < line.size(); ++n) {
+    ++i;
+    while (i < line.size() &&
+           (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80)
+      ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string Snapshot::Row(int r) const {
+  std::size_t start = 0;
+  for (int i = 1; i < r; ++i) start = text.find('\n', start) + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+std::string Snapshot::Cells(int r, int first, int last) const {
+  const std::string line = Row(r);
+  const std::size_t begin = Utf8Offset(line, first - 1);
+  const std::size_t end = Utf8Offset(line, last);
+  return line.substr(begin, end - begin);
+}
+
+void MemoryTrace::Screen(int /*n*/, const Display& display) {
+  screens.push_back({display.pixels(), display.palette(), ScreenText(display)});
+}
+
+int RunResult::Count(std::string_view line) const {
+  int n = 0;
+  for (const std::string& e : events) n += e == line ? 1 : 0;
+  return n;
+}
+
+RunResult RunHeadless(std::string_view script, const RunSetup& setup) {
+  RunResult result;
+  auto parsed = ParseKeyScript(script);
+  if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
+    ADD_FAILURE() << "bad key script at " << error->position << ": "
+                  << error->token;
+    return result;
+  }
+  MemoryTrace trace;
+  MemoryTarget printer;
+  HeadlessBackend backend;
+  PlatformConfig config;
+  config.no_ega = setup.no_ega;
+  config.date = setup.date;
+  config.script = std::get<KeyScript>(std::move(parsed));
+  config.trace = &trace;
+  {
+    Platform platform(backend, printer, std::move(config));
+    result.status = RunProgram(platform);
+  }
+  result.screens = std::move(trace.screens);
+  result.events = std::move(trace.events);
+  result.printed = std::move(printer.data);
+  result.printer_opens = printer.opens;
+  return result;
+}
+
+}  // namespace chirovista::testing

@@ -1,0 +1,62 @@
+// Runs the whole program headless, in process, and keeps what it showed,
+// logged and printed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/date.h"
+#include "platform/display.h"
+#include "platform/trace.h"
+
+namespace chirovista::testing {
+
+// The screen at one idle point (or the end of the run).
+struct Snapshot {
+  std::vector<std::uint8_t> pixels;
+  std::array<std::uint8_t, 16> palette{};
+  std::string text;  // 25 lines of 80 characters, UTF-8
+
+  int Pixel(int x, int y) const { return pixels[y * Display::kWidth + x]; }
+  // Row r (1-25) of the text, without its line end.
+  std::string Row(int r) const;
+  // Columns first..last (1-based) of row r.
+  std::string Cells(int r, int first, int last) const;
+};
+
+class MemoryTrace : public TraceSink {
+ public:
+  void Screen(int n, const Display& display) override;
+  void Event(std::string_view line) override { events.emplace_back(line); }
+
+  std::vector<Snapshot> screens;
+  std::vector<std::string> events;
+};
+
+struct RunSetup {
+  bool no_ega = false;
+  std::optional<CalendarDate> date = CalendarDate{1991, 3, 7};
+};
+
+struct RunResult {
+  int status = -1;
+  std::vector<Snapshot> screens;  // screens[i] is idle point i + 1
+  std::vector<std::string> events;
+  std::string printed;
+  int printer_opens = 0;
+
+  const Snapshot& last() const { return screens.back(); }
+  // Number of events equal to `line`.
+  int Count(std::string_view line) const;
+};
+
+RunResult RunHeadless(std::string_view script, const RunSetup& setup = {});
+
+// The keys that pass the eight menus (each a 0).
+inline constexpr std::string_view kPassMenus = "00000000";
+
+}  // namespace chirovista::testing
