@@ -31,7 +31,11 @@ std::string Quote(const std::string& arg) {
 }
 
 Outcome RunProgramWith(const std::vector<std::string>& args) {
-  const std::string dir = ::testing::TempDir();
+  // Tests run in parallel processes: each keeps its own output files.
+  const std::string dir =
+      ::testing::TempDir() + "/" +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::create_directories(dir);
   std::string command = Quote(CHIROVISTA_BINARY);
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " >" + dir + "/cli-out 2>" + dir + "/cli-err </dev/null";

@@ -2,6 +2,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,9 +11,7 @@
 
 namespace chirovista {
 
-Display::Display()
-    : pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0),
-      fill_seen_((static_cast<std::size_t>(kWidth) * kHeight + 63) / 64, 0) {}
+Display::Display() : pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0) {}
 
 void Display::ResetState(DisplayMode mode) {
   mode_ = mode;
@@ -144,51 +143,80 @@ void Display::DrawLine(int x1, int y1, int x2, int y2,
 
 void Display::FloodFill(int x, int y, std::optional<int> paint,
                         std::optional<int> border) {
-  const int p = paint.value_or(foreground_) & 15;
-  const int b = border.value_or(p) & 15;
+  const auto p = static_cast<std::uint8_t>(paint.value_or(foreground_) & 15);
+  const auto b = static_cast<std::uint8_t>(border.value_or(p) & 15);
   const Rect& v = viewport_;
   x += v.x1;
   y += v.y1;
   if (x < v.x1 || x > v.x2 || y < v.y1 || y > v.y2) return;
   if (pixels_[Index(x, y)] == b) return;
 
-  // Runs of pixels that are neither border nor already reached; the marks
-  // make pixels that already hold the paint colour harmless.
-  std::fill(fill_seen_.begin(), fill_seen_.end(), 0);
-  auto seen = [this](std::size_t i) {
-    return (fill_seen_[i >> 6] >> (i & 63)) & 1;
-  };
-  auto open = [&](int px, int py) {
-    const std::size_t i = Index(px, py);
-    return pixels_[i] != b && !seen(i);
-  };
+  // Painted pixels mark where the fill has been. Pixels that had the paint
+  // colour before are passable, so they are lent a colour no pixel can have
+  // and given back if the fill does not reach them.
+  constexpr std::uint8_t kLent = 16;
+  const auto width = static_cast<std::size_t>(v.x2 - v.x1 + 1);
+  bool lent = false;
+  if (p != b) {
+    for (int row = v.y1; row <= v.y2; ++row) {
+      std::uint8_t* line = &pixels_[Index(v.x1, row)];
+      if (std::memchr(line, p, width) == nullptr) continue;
+      std::replace(line, line + width, p, kLent);
+      lent = true;
+    }
+  }
+  // When paint and border are one colour, a painted pixel is a wall anyway.
+  auto open = [p, b](std::uint8_t pixel) { return pixel != b && pixel != p; };
+
+  // A seed is a stretch of open pixels found from the row `y - dir`, whose
+  // painted run [from1, from2] need not be looked at again.
   struct Seed {
-    int x, y;
+    int x1, x2, y, dir, from1, from2;
   };
   std::vector<Seed> stack;
   stack.reserve(256);
-  stack.push_back({x, y});
+  auto scan = [&](int a, int b2, int row, int dir, int left, int right) {
+    const std::uint8_t* line = &pixels_[Index(0, row)];
+    int px = a;
+    while (px <= b2) {
+      while (px <= b2 && !open(line[px])) ++px;
+      if (px > b2) return;
+      const int start_x = px;
+      while (px <= b2 && open(line[px])) ++px;
+      stack.push_back({start_x, px - 1, row, dir, left, right});
+    }
+  };
+  stack.push_back({x, x, y, 1, x + 1, x});  // no run it came from
   while (!stack.empty()) {
     const Seed seed = stack.back();
     stack.pop_back();
-    if (!open(seed.x, seed.y)) continue;
-    int left = seed.x;
-    int right = seed.x;
-    while (left > v.x1 && open(left - 1, seed.y)) --left;
-    while (right < v.x2 && open(right + 1, seed.y)) ++right;
-    for (int px = left; px <= right; ++px) {
-      const std::size_t i = Index(px, seed.y);
-      pixels_[i] = static_cast<std::uint8_t>(p);
-      fill_seen_[i >> 6] |= std::uint64_t{1} << (i & 63);
+    std::uint8_t* line = &pixels_[Index(0, seed.y)];
+    // Runs are painted whole, so one painted pixel means the run is done.
+    if (!open(line[seed.x1])) continue;
+    int left = seed.x1;
+    int right = seed.x2;
+    while (left > v.x1 && open(line[left - 1])) --left;
+    while (right < v.x2 && open(line[right + 1])) ++right;
+    std::memset(line + left, p, static_cast<std::size_t>(right - left + 1));
+    const int ahead = seed.y + seed.dir;
+    const int back = seed.y - seed.dir;
+    if (ahead >= v.y1 && ahead <= v.y2) {
+      scan(left, right, ahead, seed.dir, left, right);
     }
-    for (int ny : {seed.y - 1, seed.y + 1}) {
-      if (ny < v.y1 || ny > v.y2) continue;
-      bool in_run = false;
-      for (int px = left; px <= right; ++px) {
-        const bool o = open(px, ny);
-        if (o && !in_run) stack.push_back({px, ny});
-        in_run = o;
+    if (back >= v.y1 && back <= v.y2) {
+      if (seed.from1 > seed.from2) {
+        scan(left, right, back, -seed.dir, left, right);
+      } else {
+        // Only the parts reaching beyond the run this one came from.
+        scan(left, seed.from1 - 1, back, -seed.dir, left, right);
+        scan(seed.from2 + 1, right, back, -seed.dir, left, right);
       }
+    }
+  }
+  if (lent) {
+    for (int row = v.y1; row <= v.y2; ++row) {
+      std::uint8_t* line = &pixels_[Index(v.x1, row)];
+      std::replace(line, line + width, kLent, p);
     }
   }
   ++generation_;
@@ -199,17 +227,35 @@ void Display::MoveCursor(int row, int col) {
   cursor_col_ = std::clamp(col, 1, kColumns);
 }
 
+namespace {
+
+// A glyph row's 8 bits spread to 8 bytes of 0 or 1, leftmost pixel first in
+// memory; multiplied by a colour it gives the cell's row of pixels.
+constexpr std::array<std::uint64_t, 256> kSpreadBits = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::uint64_t spread = 0;
+    for (unsigned c = 0; c < 8; ++c) {
+      if ((bits & (0x80U >> c)) != 0) spread |= std::uint64_t{1} << (8 * c);
+    }
+    table[bits] = spread;
+  }
+  return table;
+}();
+
+}  // namespace
+
 void Display::DrawChar(unsigned char code) {
+  static_assert(kCellWidth == 8, "a glyph row is one 64-bit word");
+  static_assert(std::endian::native == std::endian::little,
+                "kSpreadBits puts the leftmost pixel in the lowest byte");
   const Glyph& glyph = kFont[code];
   const int x0 = (cursor_col_ - 1) * kCellWidth;
   const int y0 = (cursor_row_ - 1) * kCellHeight;
-  const auto fg = static_cast<std::uint8_t>(foreground_);
+  const auto fg = static_cast<std::uint64_t>(foreground_);
   for (int r = 0; r < kCellHeight; ++r) {
-    std::uint8_t* row = &pixels_[Index(x0, y0 + r)];
-    const unsigned bits = glyph[r];
-    for (int c = 0; c < kCellWidth; ++c) {
-      row[c] = (bits & (0x80U >> c)) != 0 ? fg : 0;
-    }
+    const std::uint64_t row = kSpreadBits[glyph[r]] * fg;
+    std::memcpy(&pixels_[Index(x0, y0 + r)], &row, sizeof row);
   }
 }
 

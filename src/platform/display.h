@@ -106,7 +106,6 @@ class Display {
   int cursor_col_ = 1;
   bool viewport_set_ = false;
   Rect viewport_{0, 0, kWidth - 1, kHeight - 1};
-  std::vector<std::uint64_t> fill_seen_;
   std::uint64_t generation_ = 0;
 };
 
