@@ -96,9 +96,9 @@ TEST(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
   fs::remove_all(::testing::TempDir() + "/cli-trace");
   const std::string printout = ::testing::TempDir() + "/cli-printout.txt";
   std::ofstream(printout, std::ios::binary) << "EARLIER";
-  const Outcome run =
-      RunProgramWith({"--headless", "--keys", "{Enter} P N", "--trace", dir,
-                      "--printer", printout, "--date", "2000-01-01"});
+  const Outcome run = RunProgramWith(
+      {"--headless", "--keys", "{Enter} [00000000] P N", "--trace", dir,
+       "--printer", printout, "--date", "2000-01-01"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadFile(printout), "EARLIER\r\n");
@@ -107,7 +107,7 @@ TEST(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
         "screen-0004.txt", "events.log"}) {
     EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
   }
-  EXPECT_FALSE(fs::exists(dir + "/screen-0005.png"));
+  EXPECT_FALSE(fs::exists(dir + "/screen-0006.png"));
   const std::string png = ReadFile(dir + "/screen-0001.png");
   EXPECT_EQ(png.substr(1, 3), "PNG");
   const std::string text = ReadFile(dir + "/screen-0001.txt");
@@ -115,7 +115,8 @@ TEST(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
   EXPECT_NE(text.find("<I> FOR INFO.... <ENTER> TO CONTINUE"),
             std::string::npos);
   EXPECT_EQ(ReadFile(dir + "/events.log"),
-            "idle 1\nkey {Enter}\nidle 2\nkey P\nprinter open\nidle 3\nkey N\n"
+            "idle 1\nkey {Enter}\nidle 2\nkey 0\nkey 0\nkey 0\nkey 0\nkey 0\n"
+            "key 0\nkey 0\nkey 0\nidle 3\nkey P\nprinter open\nidle 4\nkey N\n"
             "printer close\nexit 0\n");
 }
 
@@ -128,8 +129,8 @@ TEST(CommandLine, UsedUpScriptIsExitThreeWithOneLine) {
 
 TEST(CommandLine, UnopenablePrinterIsTheProgramsOwnBusiness) {
   const Outcome run =
-      RunProgramWith({"--headless", "--keys", "{Enter} P {Esc}", "--printer",
-                      "/nonexistent-dir/printout.txt"});
+      RunProgramWith({"--headless", "--keys", "{Enter} [00000000] P {Esc}",
+                      "--printer", "/nonexistent-dir/printout.txt"});
   EXPECT_EQ(run.status, 0) << run.err;
 }
 

@@ -7,6 +7,7 @@
 #include "flow/endings.h"
 #include "flow/help_pages.h"
 #include "flow/title_screen.h"
+#include "menus/menu_catalogue.h"
 #include "menus/option_menu.h"
 #include "picture/hand_picture.h"
 #include "picture/palm_figures.h"
@@ -187,25 +188,29 @@ void FatalReport(Platform& platform, const PrinterError& error) {
 
 }  // namespace
 
-void MainSequence(Platform& platform, PalmReading& reading) {
+void MainSequence(Platform& platform, PalmReading& reading,
+                  const RunObserver& observer) {
   StartUp(platform);
   InfoPrompt(platform);
   PrepareReadingScreen(platform);
   for (const PalmLine line : kReadingOrder) {
     HighlightLine(platform, line);
-    RunOptionMenu(platform, line, reading[line]);
+    RunOptionMenu(platform, MenuFor(line), reading[line]);
     RestoreLine(platform, line);
+    if (observer.after_line_step) {
+      observer.after_line_step(line, reading, platform.display());
+    }
   }
   FullOutputChoice(platform, reading);
 }
 
-int RunProgram(Platform& platform) {
+int RunProgram(Platform& platform, const RunObserver& observer) {
   for (;;) {
     int status = kExitNormal;
     try {
       try {
         PalmReading reading;  // a new run starts blank
-        MainSequence(platform, reading);
+        MainSequence(platform, reading, observer);
       } catch (const PrinterError& error) {
         FatalReport(platform, error);
         status = kExitFatal;

@@ -2,17 +2,27 @@
 // steps, the output choices, the printer test and the run-again prompt.
 #pragma once
 
+#include <functional>
+
 #include "flow/palm_reading.h"
 #include "platform/platform.h"
 
 namespace chirovista {
 
+// Lets tests watch a run from outside; the program itself passes none.
+struct RunObserver {
+  // After each line step's RestoreLine.
+  std::function<void(PalmLine, const PalmReading&, const Display&)>
+      after_line_step;
+};
+
 // Never returns normally: the run ends or restarts by throwing ProgramEnd or
 // RunRestart, and a printer failure outside its trap throws PrinterError.
-[[noreturn]] void MainSequence(Platform& platform, PalmReading& reading);
+[[noreturn]] void MainSequence(Platform& platform, PalmReading& reading,
+                               const RunObserver& observer = {});
 
 // Runs the program until it ends and returns its exit status: every
 // restart, ending and fatal report is handled here.
-int RunProgram(Platform& platform);
+int RunProgram(Platform& platform, const RunObserver& observer = {});
 
 }  // namespace chirovista

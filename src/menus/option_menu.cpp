@@ -1,8 +1,135 @@
+// The option menu's drawing and key loop.
 #include "menus/option_menu.h"
 
-namespace chirovista {
+#include <string>
 
-void RunOptionMenu(Platform& /*platform*/, PalmLine /*line*/,
-                   LineMarks& /*marks*/) {}
+#include "flow/endings.h"
+#include "platform/keys.h"
+
+namespace chirovista {
+namespace {
+
+constexpr int kMenuCol = 47;
+constexpr int kPromptCol = 49;
+constexpr int kMenuColour = 14;
+constexpr int kTitleColour = 2;
+constexpr int kRefusalColour = 4;
+
+std::string Framed(char left, std::string_view inside, char right) {
+  std::string line(1, left);
+  line += inside;
+  line.resize(1 + kBoxInnerWidth, ' ');
+  line += right;
+  return line;
+}
+
+std::string Rule(char left, char fill, char right) {
+  return Framed(left, std::string(kBoxInnerWidth, fill), right);
+}
+
+void DrawMenuBox(Platform& platform, const MenuLayout& layout) {
+  const std::string empty = Framed('\xBA', "", '\xBA');
+  const std::string separator = Rule('\xC7', '\xC4', '\xB6');
+  auto put = [&](int row, const std::string& line) {
+    platform.MoveCursor(row, kMenuCol);
+    platform.PutLine(line);
+  };
+  put(3, Rule('\xC9', '\xCD', '\xBB'));
+  put(4, empty);
+  put(5, empty);
+  put(6, separator);
+  for (int i = 0; i < kBoxRowCount; ++i) {
+    put(kFirstBoxRow + i, Framed('\xBA', layout.box_rows[i], '\xBA'));
+  }
+  put(16, separator);
+  put(17, Framed('\xBA', " 0) EXIT .... TO NEXT SCREEN", '\xBA'));
+  put(18, Rule('\xC8', '\xCD', '\xBC'));
+}
+
+void DrawMessageBox(Platform& platform) {
+  const std::string rows[] = {
+      Rule('\xDA', '\xC4', '\xBF'), Framed('\xB3', "", '\xB3'),
+      Framed('\xB3', "", '\xB3'), Rule('\xC0', '\xC4', '\xD9')};
+  for (int i = 0; i < 4; ++i) {
+    platform.MoveCursor(19 + i, kMenuCol);
+    platform.PutText(rows[i]);
+  }
+}
+
+void ShowPrompt(Platform& platform) {
+  platform.SetColors(kMenuColour);
+  platform.MoveCursor(20, kPromptCol);
+  platform.PutLine("      CHOOSE OPTION(S)   ");
+  platform.MoveCursor(21, kPromptCol);
+  platform.PutLine("         THEN EXIT!      ");
+}
+
+// The message's words end at column 70 in every length; the rest is blank
+// so that the 25-column prompt leaves nothing of it behind.
+void ShowRefusal(Platform& platform, int length) {
+  std::string first = "       INVALID  OPTION";
+  std::string second = "       <PRESS ANY KEY>";
+  first.resize(static_cast<std::size_t>(length), ' ');
+  second.resize(static_cast<std::size_t>(length), ' ');
+  platform.SetColors(kRefusalColour);
+  platform.Tone(400, 2);
+  platform.MoveCursor(20, kPromptCol);
+  platform.PutText(first);
+  platform.MoveCursor(21, kPromptCol);
+  platform.PutText(second);
+}
+
+std::string PollUntilKey(Platform& platform) {
+  for (;;) {
+    std::string key = platform.PollKey();
+    if (!key.empty()) return key;
+  }
+}
+
+}  // namespace
+
+void RunOptionMenu(Platform& platform, const MenuLayout& layout,
+                   LineMarks& marks) {
+  for (int k = 1; k <= layout.option_count; ++k) marks[k - 1] = Mark::kNo;
+  if (layout.sets_background) {
+    platform.SetColors(kMenuColour, 1);
+  } else {
+    platform.SetColors(kMenuColour);
+  }
+  DrawMenuBox(platform, layout);
+  platform.SetColors(kTitleColour);
+  platform.MoveCursor(4, layout.title_col);
+  platform.PutLine(layout.title);
+  for (const MenuLabel& label : layout.labels) {
+    if (label.text.empty()) continue;
+    platform.SetColors(label.colour);
+    platform.MoveCursor(5, label.col);
+    platform.PutLine(label.text);
+  }
+  platform.SetColors(kMenuColour);
+  DrawMessageBox(platform);
+
+  const std::string highest(1, static_cast<char>('0' + layout.option_count));
+  const std::string esc(1, kEsc);
+  for (;;) {
+    ShowPrompt(platform);
+    const std::string key = PollUntilKey(platform);
+    if (key == "0") return;
+    if (key < "0" || key > highest) {
+      if (key == esc) EndProgram();
+      ShowRefusal(platform, layout.invalid_message_length);
+      PollUntilKey(platform);  // dismisses the message, whatever it is
+      continue;
+    }
+    const int k = key[0] - '0';
+    marks[k - 1] = Mark::kYes;
+    platform.MoveCursor(layout.option_rows[k - 1], kPromptCol);
+    platform.PutLine("  ");
+    // Keys typed ahead during the pick: a waiting 0 leaves, and then a
+    // waiting Esc quits; any other key read here is dropped.
+    if (platform.PollKey() == "0") return;
+    if (platform.PollKey() == esc) QuitProgram(platform);
+  }
+}
 
 }  // namespace chirovista

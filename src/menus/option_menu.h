@@ -1,12 +1,17 @@
-// The numbered menu of one palm line.
+// The numbered menu of one palm line in the right panel.
 #pragma once
 
 #include "flow/palm_reading.h"
+#include "menus/menu_layout.h"
 #include "platform/platform.h"
 
 namespace chirovista {
 
-// Returns when the user leaves the menu with 0; marks are written in place.
-void RunOptionMenu(Platform& platform, PalmLine line, LineMarks& marks);
+// Sets marks 1..n to "N", draws the menu and reads keys until 0: a digit of
+// an option marks it "Y" and erases its number; other keys are refused with
+// a tone and a message. Esc ends the program: at the prompt through
+// EndProgram, right after a pick through QuitProgram.
+void RunOptionMenu(Platform& platform, const MenuLayout& layout,
+                   LineMarks& marks);
 
 }  // namespace chirovista

@@ -1,4 +1,5 @@
-// The palm line figures drawn around each line's menu.
+// The palm line figures: highlighted while a line's menu is open, restored
+// after it. Both expect the panel's viewport to be set and leave it set.
 #pragma once
 
 #include "flow/palm_reading.h"

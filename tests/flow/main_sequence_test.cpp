@@ -22,20 +22,23 @@ bool ShowsPrinterOnlyChoice(const Snapshot& s) {
 }
 
 TEST(MainSequence, InfoPromptIgnoresOtherKeysThenEnterGoesOn) {
-  const RunResult run = RunHeadless("x5{Space}{Up}{F1}{Code:200}{Enter}");
+  const RunResult run =
+      RunHeadless("x5{Space}{Up}{F1}{Code:200}{Enter}[00000000]");
   EXPECT_EQ(run.status, kExitScriptUsedUp);
-  ASSERT_EQ(run.screens.size(), 9u);  // 8 idle points and the end
+  // 7 idle points at the info prompt, the life menu, the output choice and
+  // the end.
+  ASSERT_EQ(run.screens.size(), 10u);
   const Snapshot& prompt = run.screens[0];
   EXPECT_EQ(prompt.Cells(18, 23, 58), kInfoPrompt);
   for (int i = 1; i < 7; ++i) {
     EXPECT_EQ(run.screens[i].pixels, prompt.pixels) << "after key " << i;
     EXPECT_EQ(run.screens[i].palette, prompt.palette);
   }
-  EXPECT_TRUE(ShowsFullOutputChoice(run.screens[7]));
+  EXPECT_TRUE(ShowsFullOutputChoice(run.screens[8]));
   EXPECT_EQ(run.Count("tone 400 2"), 0);
   // The output choice box in yellow on the blue whole-screen viewport.
-  EXPECT_EQ(run.screens[7].Cells(8, 21, 22), "╔═");
-  EXPECT_EQ(run.screens[7].Pixel(0, 0), 1);
+  EXPECT_EQ(run.screens[8].Cells(8, 21, 22), "╔═");
+  EXPECT_EQ(run.screens[8].Pixel(0, 0), 1);
   EXPECT_EQ(run.events.back(), "exit 3");
 }
 
@@ -50,17 +53,19 @@ TEST(MainSequence, EscAtTheInfoPromptQuits) {
 }
 
 TEST(MainSequence, FullChoiceThenScreenThenPrinterOnlyThenRunAgainPrompt) {
-  const RunResult run =
-      RunHeadless("{Enter} {Enter}5{Up}q S  S s{Enter} P  x{Enter}1 N");
+  const RunResult run = RunHeadless(
+      "{Enter} [00000000] {Enter}5{Up}q S  S s{Enter} P  x{Enter}1 N");
   EXPECT_EQ(run.status, kExitNormal);
-  // Idle points: the info prompt, 5 at the full choice, 4 at the
-  // printer-only choice, 4 at the run-again prompt; then the end.
-  ASSERT_EQ(run.screens.size(), 15u);
-  for (int i = 1; i <= 5; ++i)
+  // Idle points: the info prompt, the life menu, 5 at the full choice, 4 at
+  // the printer-only choice, 4 at the run-again prompt; then the end.
+  ASSERT_EQ(run.screens.size(), 16u);
+  for (int i = 2; i <= 6; ++i) {
     EXPECT_TRUE(ShowsFullOutputChoice(run.screens[i]));
-  for (int i = 6; i <= 9; ++i)
+  }
+  for (int i = 7; i <= 10; ++i) {
     EXPECT_TRUE(ShowsPrinterOnlyChoice(run.screens[i]));
-  for (int i = 10; i <= 13; ++i) {
+  }
+  for (int i = 11; i <= 14; ++i) {
     EXPECT_EQ(run.screens[i].Cells(10, 33, 46), "RUN IT AGAIN?!");
     EXPECT_EQ(run.screens[i].Cells(12, 37, 41), "(Y/N)");
   }
@@ -71,20 +76,21 @@ TEST(MainSequence, FullChoiceThenScreenThenPrinterOnlyThenRunAgainPrompt) {
 
 TEST(MainSequence, PrinterNotReadyScreenTonesEachTimeThenGoesOn) {
   const RunResult run =
-      RunHeadless("{Enter} {printer:off} p a b {printer:on} c n");
+      RunHeadless("{Enter} [00000000] {printer:off} p a b {printer:on} c n");
   EXPECT_EQ(run.status, kExitNormal);
   EXPECT_EQ(run.Count("tone 600 1"), 3);
   EXPECT_EQ(run.Count("printer error not-ready"), 3);
-  const Snapshot& not_ready = run.screens[2];
+  const Snapshot& not_ready = run.screens[3];
   EXPECT_EQ(not_ready.Cells(10, 31, 47), "PRINTER NOT READY");
   EXPECT_EQ(not_ready.Cells(11, 28, 50), "CORRECT AND HIT ANY KEY");
   EXPECT_EQ(not_ready.Cells(13, 33, 46), "<Esc>  TO QUIT");
-  EXPECT_EQ(run.screens[5].Cells(10, 33, 46), "RUN IT AGAIN?!");
+  EXPECT_EQ(run.screens[6].Cells(10, 33, 46), "RUN IT AGAIN?!");
   EXPECT_EQ(run.printed, "\r\n");
 }
 
 TEST(MainSequence, EscAtThePrinterNotReadyScreenQuits) {
-  const RunResult run = RunHeadless("{Enter} {printer:unplugged} P {Esc}");
+  const RunResult run =
+      RunHeadless("{Enter} [00000000] {printer:unplugged} P {Esc}");
   EXPECT_EQ(run.status, kExitNormal);
   EXPECT_EQ(run.Count("tone 600 1"), 1);
   EXPECT_EQ(run.Count("printer error unavailable"), 1);
@@ -92,7 +98,8 @@ TEST(MainSequence, EscAtThePrinterNotReadyScreenQuits) {
 }
 
 TEST(MainSequence, RunAgainBringsTheStartUpBack) {
-  for (const char* script : {"{Enter} R", "{Enter} S R", "{Enter} P y"}) {
+  for (const char* script : {"{Enter} [00000000] R", "{Enter} [00000000] S R",
+                             "{Enter} [00000000] P y"}) {
     const RunResult run = RunHeadless(script);
     EXPECT_EQ(run.status, kExitScriptUsedUp) << script;
     EXPECT_EQ(run.last().Cells(18, 23, 58), kInfoPrompt) << script;

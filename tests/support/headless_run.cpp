@@ -41,8 +41,12 @@ std::string Snapshot::Cells(int r, int first, int last) const {
   return line.substr(begin, end - begin);
 }
 
+Snapshot Snap(const Display& display) {
+  return {display.pixels(), display.palette(), ScreenText(display)};
+}
+
 void MemoryTrace::Screen(int /*n*/, const Display& display) {
-  screens.push_back({display.pixels(), display.palette(), ScreenText(display)});
+  screens.push_back(Snap(display));
 }
 
 int RunResult::Count(std::string_view line) const {
@@ -69,7 +73,15 @@ RunResult RunHeadless(std::string_view script, const RunSetup& setup) {
   config.trace = &trace;
   {
     Platform platform(backend, printer, std::move(config));
-    result.status = RunProgram(platform);
+    RunObserver observer;
+    observer.after_line_step = [&result](PalmLine line,
+                                         const PalmReading& reading,
+                                         const Display& display) {
+      result.steps.push_back(line);
+      result.readings.push_back(reading);
+      result.pictures.push_back(Snap(display));
+    };
+    result.status = RunProgram(platform, observer);
   }
   result.screens = std::move(trace.screens);
   result.events = std::move(trace.events);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "flow/palm_reading.h"
 #include "platform/date.h"
 #include "platform/display.h"
 #include "platform/trace.h"
@@ -27,6 +28,8 @@ struct Snapshot {
   // Columns first..last (1-based) of row r.
   std::string Cells(int r, int first, int last) const;
 };
+
+Snapshot Snap(const Display& display);
 
 class MemoryTrace : public TraceSink {
  public:
@@ -48,6 +51,10 @@ struct RunResult {
   std::vector<std::string> events;
   std::string printed;
   int printer_opens = 0;
+  // After each line step, in order (over all runs of a RunAgain script).
+  std::vector<PalmLine> steps;
+  std::vector<PalmReading> readings;
+  std::vector<Snapshot> pictures;
 
   const Snapshot& last() const { return screens.back(); }
   // Number of events equal to `line`.
