@@ -97,17 +97,20 @@ TEST(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
   const std::string printout = ::testing::TempDir() + "/cli-printout.txt";
   std::ofstream(printout, std::ios::binary) << "EARLIER";
   const Outcome run = RunProgramWith(
-      {"--headless", "--keys", "{Enter} [00000000] P N", "--trace", dir,
+      {"--headless", "--keys", "{Enter} [00000000] P {Enter} N", "--trace", dir,
        "--printer", printout, "--date", "2000-01-01"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ReadFile(printout), "EARLIER\r\n");
+  const std::string printed = ReadFile(printout);
+  EXPECT_EQ(printed.substr(0, 9), "EARLIER\r\n");
+  EXPECT_NE(printed.find("YOUR PALM READING ANALYSIS ON 01-01-2000"),
+            std::string::npos);
   for (const char* name :
        {"screen-0001.png", "screen-0001.txt", "screen-0003.png",
         "screen-0004.txt", "events.log"}) {
     EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
   }
-  EXPECT_FALSE(fs::exists(dir + "/screen-0006.png"));
+  EXPECT_FALSE(fs::exists(dir + "/screen-0007.png"));
   const std::string png = ReadFile(dir + "/screen-0001.png");
   EXPECT_EQ(png.substr(1, 3), "PNG");
   const std::string text = ReadFile(dir + "/screen-0001.txt");
@@ -116,7 +119,8 @@ TEST(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
             std::string::npos);
   EXPECT_EQ(ReadFile(dir + "/events.log"),
             "idle 1\nkey {Enter}\nidle 2\nkey 0\nkey 0\nkey 0\nkey 0\nkey 0\n"
-            "key 0\nkey 0\nkey 0\nidle 3\nkey P\nprinter open\nidle 4\nkey N\n"
+            "key 0\nkey 0\nkey 0\nidle 3\nkey P\nprinter open\nidle 4\n"
+            "key {Enter}\nidle 5\nkey N\n"
             "printer close\nexit 0\n");
 }
 

@@ -1,4 +1,4 @@
-// The analysis on the screen, page by page.
+// The analysis on the screen, page by page, yellow on blue.
 #pragma once
 
 #include "flow/palm_reading.h"
@@ -6,6 +6,8 @@
 
 namespace chirovista {
 
+// Returns on Enter at the closing line; Esc at any wait ends the program.
+// Expects the whole-screen viewport to be set.
 void ShowScreenReport(Platform& platform, const PalmReading& reading);
 
 }  // namespace chirovista

@@ -54,29 +54,31 @@ TEST(MainSequence, EscAtTheInfoPromptQuits) {
 
 TEST(MainSequence, FullChoiceThenScreenThenPrinterOnlyThenRunAgainPrompt) {
   const RunResult run = RunHeadless(
-      "{Enter} [00000000] {Enter}5{Up}q S  S s{Enter} P  x{Enter}1 N");
+      "{Enter} [00000000] {Enter}5{Up}q S {Enter}{Enter} S s{Enter} P {Enter} "
+      "x{Enter}1 N");
   EXPECT_EQ(run.status, kExitNormal);
-  // Idle points: the info prompt, the life menu, 5 at the full choice, 4 at
-  // the printer-only choice, 4 at the run-again prompt; then the end.
-  ASSERT_EQ(run.screens.size(), 16u);
+  // Idle points: the info prompt, the life menu, 5 at the full choice, the
+  // two waits of the screen report, 4 at the printer-only choice, the ready
+  // screen, 4 at the run-again prompt; then the end.
+  ASSERT_EQ(run.screens.size(), 19u);
   for (int i = 2; i <= 6; ++i) {
-    EXPECT_TRUE(ShowsFullOutputChoice(run.screens[i]));
+    EXPECT_TRUE(ShowsFullOutputChoice(run.screens[i])) << i;
   }
-  for (int i = 7; i <= 10; ++i) {
-    EXPECT_TRUE(ShowsPrinterOnlyChoice(run.screens[i]));
+  for (int i = 9; i <= 12; ++i) {
+    EXPECT_TRUE(ShowsPrinterOnlyChoice(run.screens[i])) << i;
   }
-  for (int i = 11; i <= 14; ++i) {
+  for (int i = 14; i <= 17; ++i) {
     EXPECT_EQ(run.screens[i].Cells(10, 33, 46), "RUN IT AGAIN?!");
     EXPECT_EQ(run.screens[i].Cells(12, 37, 41), "(Y/N)");
   }
-  EXPECT_EQ(run.printed, "\r\n");  // the readiness test's empty line
+  EXPECT_EQ(run.printed.substr(0, 2), "\r\n");  // the readiness test
   EXPECT_EQ(run.Count("printer open"), 1);
   EXPECT_EQ(run.Count("printer close"), 1);
 }
 
 TEST(MainSequence, PrinterNotReadyScreenTonesEachTimeThenGoesOn) {
-  const RunResult run =
-      RunHeadless("{Enter} [00000000] {printer:off} p a b {printer:on} c n");
+  const RunResult run = RunHeadless(
+      "{Enter} [00000000] {printer:off} p a b {printer:on} c {Enter} n");
   EXPECT_EQ(run.status, kExitNormal);
   EXPECT_EQ(run.Count("tone 600 1"), 3);
   EXPECT_EQ(run.Count("printer error not-ready"), 3);
@@ -84,8 +86,12 @@ TEST(MainSequence, PrinterNotReadyScreenTonesEachTimeThenGoesOn) {
   EXPECT_EQ(not_ready.Cells(10, 31, 47), "PRINTER NOT READY");
   EXPECT_EQ(not_ready.Cells(11, 28, 50), "CORRECT AND HIT ANY KEY");
   EXPECT_EQ(not_ready.Cells(13, 33, 46), "<Esc>  TO QUIT");
-  EXPECT_EQ(run.screens[6].Cells(10, 33, 46), "RUN IT AGAIN?!");
-  EXPECT_EQ(run.printed, "\r\n");
+  // The not-ready screen stays until the report draws its ready screen.
+  EXPECT_EQ(run.screens[5].Cells(10, 31, 47), "PRINTER NOT READY");
+  EXPECT_EQ(run.screens[7].Cells(10, 33, 46), "RUN IT AGAIN?!");
+  EXPECT_EQ(run.printed.substr(0, 4),
+            "\r\n"
+            "  ");
 }
 
 TEST(MainSequence, EscAtThePrinterNotReadyScreenQuits) {
@@ -98,8 +104,9 @@ TEST(MainSequence, EscAtThePrinterNotReadyScreenQuits) {
 }
 
 TEST(MainSequence, RunAgainBringsTheStartUpBack) {
-  for (const char* script : {"{Enter} [00000000] R", "{Enter} [00000000] S R",
-                             "{Enter} [00000000] P y"}) {
+  for (const char* script :
+       {"{Enter} [00000000] R", "{Enter} [00000000] S {Enter}{Enter} R",
+        "{Enter} [00000000] P {Enter} y"}) {
     const RunResult run = RunHeadless(script);
     EXPECT_EQ(run.status, kExitScriptUsedUp) << script;
     EXPECT_EQ(run.last().Cells(18, 23, 58), kInfoPrompt) << script;

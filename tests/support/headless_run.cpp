@@ -55,6 +55,28 @@ int RunResult::Count(std::string_view line) const {
   return n;
 }
 
+namespace {
+
+PlatformConfig ConfigFor(std::string_view script, TraceSink* trace) {
+  PlatformConfig config;
+  config.date = CalendarDate{1991, 3, 7};
+  config.trace = trace;
+  auto parsed = ParseKeyScript(script);
+  if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
+    ADD_FAILURE() << "bad key script at " << error->position;
+  } else {
+    config.script = std::get<KeyScript>(std::move(parsed));
+  }
+  return config;
+}
+
+}  // namespace
+
+DirectPlatform::DirectPlatform(std::string_view script)
+    : platform(backend, target, ConfigFor(script, &trace)) {
+  platform.SetGraphicsMode();
+}
+
 RunResult RunHeadless(std::string_view script, const RunSetup& setup) {
   RunResult result;
   auto parsed = ParseKeyScript(script);

@@ -12,6 +12,9 @@
 #include "flow/palm_reading.h"
 #include "platform/date.h"
 #include "platform/display.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/platform.h"
+#include "platform/printer_targets.h"
 #include "platform/trace.h"
 
 namespace chirovista::testing {
@@ -59,6 +62,15 @@ struct RunResult {
   const Snapshot& last() const { return screens.back(); }
   // Number of events equal to `line`.
   int Count(std::string_view line) const;
+};
+
+// A platform over the headless backend for calling one operation directly.
+struct DirectPlatform {
+  explicit DirectPlatform(std::string_view script);
+  HeadlessBackend backend;
+  MemoryTarget target;
+  MemoryTrace trace;
+  Platform platform;
 };
 
 RunResult RunHeadless(std::string_view script, const RunSetup& setup = {});
