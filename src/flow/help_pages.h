@@ -5,6 +5,7 @@
 
 namespace chirovista {
 
+// Shows pages 1 to 5, each until Enter; Esc on any page ends the program.
 void ShowHelpPages(Platform& platform);
 
 }  // namespace chirovista

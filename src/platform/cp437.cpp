@@ -70,4 +70,32 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    ++i;
+    for (; extra > 0 && i < utf8.size(); --extra, ++i) {
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    }
+    char code = '?';
+    if (cp < 0x80) {
+      code = static_cast<char>(cp);
+    } else {
+      for (int c = 128; c < 256; ++c) {
+        if (kCp437ToUnicode[c] == cp) code = static_cast<char>(c);
+      }
+      for (int c = 1; c < 32; ++c) {
+        if (kCp437ToUnicode[c] == cp) code = static_cast<char>(c);
+      }
+      if (cp == kCp437ToUnicode[127]) code = 127;
+    }
+    out.push_back(code);
+  }
+  return out;
+}
+
 }  // namespace chirovista

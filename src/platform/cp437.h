@@ -16,4 +16,7 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // The UTF-8 form of a text of CP437 codes.
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// The CP437 codes of a UTF-8 text; characters CP437 lacks become "?".
+std::string Utf8ToCp437(std::string_view utf8);
+
 }  // namespace chirovista

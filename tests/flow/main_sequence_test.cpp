@@ -110,9 +110,10 @@ TEST(MainSequence, RunAgainBringsTheStartUpBack) {
     const RunResult run = RunHeadless(script);
     EXPECT_EQ(run.status, kExitScriptUsedUp) << script;
     EXPECT_EQ(run.last().Cells(18, 23, 58), kInfoPrompt) << script;
-    // The new start-up cleared the blue of the last screen: colour 0 is black.
+    // The title again, flooded around its boxes, and colour 0 black again.
     EXPECT_EQ(run.last().palette[0], 0) << script;
-    EXPECT_EQ(run.last().Pixel(600, 340), 0) << script;
+    EXPECT_EQ(run.last().Pixel(600, 340), 9) << script;
+    EXPECT_EQ(run.last().Pixel(200, 120), 0) << script;
   }
 }
 
