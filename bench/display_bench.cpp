@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "picture/hand_outline.h"
 #include "platform/display.h"
 
 namespace chirovista {
@@ -28,22 +29,18 @@ void BM_FloodFillAroundTwoFramedBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_FloodFillAroundTwoFramedBoxes);
 
-void BM_NinetyEightSegments(benchmark::State& state) {
+void BM_HandOutlineNinetyEightSegments(benchmark::State& state) {
   Display display;
   display.EnterGraphicsMode();
   display.SetViewport(0, 0, 355, 349);
   for (auto _ : state) {
-    // Segments of the hand's sizes: short tips and long finger edges.
-    for (int i = 0; i < 98; ++i) {
-      const int x = 15 + (i * 37) % 300;
-      const int y = 5 + (i * 53) % 300;
-      const int length = i % 3 == 0 ? 60 : 6;
-      display.DrawLine(x, y, x + (i % 5) - 2, y + length, 15);
+    for (const Segment& s : kHandOutline) {
+      display.DrawLine(s.x1, s.y1, s.x2, s.y2, 15);
     }
     benchmark::DoNotOptimize(display.pixels().data());
   }
 }
-BENCHMARK(BM_NinetyEightSegments);
+BENCHMARK(BM_HandOutlineNinetyEightSegments);
 
 void BM_FullPageOfText(benchmark::State& state) {
   Display display;
