@@ -2,6 +2,7 @@
 // program.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "platform/platform.h"
 #include "platform/printer_targets.h"
 #include "platform/run_control.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/signals.h"
 #include "platform/trace.h"
 
 namespace {
@@ -30,7 +33,17 @@ int Usage(const std::string& problem) {
 
 }  // namespace
 
+std::string DescribePrinter(const std::string& target) {
+  if (!target.empty() && target[0] == '|') return "the command " + target.substr(1);
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(target, ec);
+  return ec ? target : absolute.string();
+}
+
 int main(int argc, char** argv) {
+  // Before any thread starts, so that every thread leaves the two signals
+  // to the watcher.
+  SignalWatch signals(&SdlBackend::Wake);
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = ParseOptions(args);
   if (auto* problem = std::get_if<std::string>(&parsed)) return Usage(*problem);
@@ -69,10 +82,6 @@ int main(int argc, char** argv) {
     trace = std::make_unique<DirectoryTrace>(*options.trace_dir);
   }
 
-  if (!options.headless) {
-    return Usage("this build has no window yet; run it with --headless");
-  }
-
   // A printer command that quits early must show as a printer failure, not
   // end the program.
   std::signal(SIGPIPE, SIG_IGN);
@@ -83,7 +92,20 @@ int main(int argc, char** argv) {
   config.date = options.date;
   config.script = std::get<KeyScript>(std::move(script));
   config.trace = trace.get();
-  HeadlessBackend backend;
-  Platform platform(backend, *printer_target, std::move(config));
+  config.interrupt = &signals.signal();
+  config.printer_description = DescribePrinter(options.printer);
+  std::unique_ptr<Backend> backend;
+  if (options.headless) {
+    backend = std::make_unique<HeadlessBackend>();
+  } else {
+    WindowSettings window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    window.aspect = options.aspect == Aspect::kSquare ? PixelAspect::kSquare
+                                                      : PixelAspect::k4By3;
+    window.mute = options.mute;
+    backend = std::make_unique<SdlBackend>(window);
+  }
+  Platform platform(*backend, *printer_target, std::move(config));
   return RunProgram(platform);
 }

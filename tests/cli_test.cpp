@@ -100,7 +100,8 @@ TEST(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
       {"--headless", "--keys", "{Enter} [00000000] P {Enter} N", "--trace", dir,
        "--printer", printout, "--date", "2000-01-01"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "chirovista: the printout went to " +
+                         std::filesystem::absolute(printout).string() + "\n");
   const std::string printed = ReadFile(printout);
   EXPECT_EQ(printed.substr(0, 9), "EARLIER\r\n");
   EXPECT_NE(printed.find("YOUR PALM READING ANALYSIS ON 01-01-2000"),

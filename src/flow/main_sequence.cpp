@@ -121,6 +121,7 @@ void PrinterNotReadyScreen(Platform& platform) {
     }
   }
   PrintReport(platform, reading);
+  platform.AnnouncePrintout();
   RunAgainPrompt(platform);
   EndProgram();  // not reached: the prompt ends or restarts the run
 }

@@ -21,8 +21,8 @@ class Backend {
   virtual void CloseGraphics() {}
 
   // Called on every key read; must not block. Moves keys that have arrived
-  // into the buffer.
-  virtual void Pump(KeyBuffer& keys) = 0;
+  // into the buffer, and may show the picture while the program draws.
+  virtual void Pump(const Display& display, KeyBuffer& keys) = 0;
   // Called at an idle point with nothing left to type from a script: show
   // the picture and block until something arrives. May throw ProgramEnd.
   virtual void WaitForInput(const Display& display, KeyBuffer& keys) = 0;
@@ -30,11 +30,16 @@ class Backend {
   // Monotonic time in microseconds; virtual in the headless backend.
   virtual std::int64_t NowUs() = 0;
   // Lets time pass; keys that arrive meanwhile go into the buffer.
-  virtual void SleepUntilUs(std::int64_t when_us, KeyBuffer& keys) = 0;
+  virtual void SleepUntilUs(std::int64_t when_us, const Display& display,
+                            KeyBuffer& keys) = 0;
 
   // Starts a tone that ends by itself; a new tone replaces a sounding one.
   virtual void StartTone(int freq_hz, std::int64_t duration_us) = 0;
   virtual void StopTone() = 0;
+
+  // At the end of a run that never reached the graphics mode: show what the
+  // program wrote on the text screen where the user will see it.
+  virtual void ShowTextScreen(const Display& /*display*/) {}
 };
 
 }  // namespace chirovista

@@ -1,6 +1,11 @@
 // The platform: the display model and the devices over one backend.
 #include "platform/platform.h"
 
+#include <csignal>
+#include <cstdio>
+
+#include "platform/run_control.h"
+
 namespace chirovista {
 namespace {
 
@@ -24,12 +29,15 @@ bool Platform::SetGraphicsMode() {
   Busy();
   if (display_.mode() == DisplayMode::kGraphics) return true;
   if (config_.no_ega) {
-    graphics_reason_ = "the display was told to have no EGA mode (--no-ega)";
-    return false;
+    graphics_reason_ = "--no-ega was given";
+  } else if (backend_.OpenGraphics(graphics_reason_)) {
+    display_.EnterGraphicsMode();
+    graphics_entered_ = true;
+    return true;
   }
-  if (!backend_.OpenGraphics(graphics_reason_)) return false;
-  display_.EnterGraphicsMode();
-  return true;
+  std::fprintf(stderr, "chirovista: no graphics display: %s\n",
+               graphics_reason_.c_str());
+  return false;
 }
 
 void Platform::SetTextGrid(int columns, int rows) {
@@ -106,7 +114,8 @@ void Platform::Idle() {
   Log("idle " + std::to_string(idle_count_));
   if (config_.trace != nullptr) config_.trace->Screen(idle_count_, display_);
   if (next_stroke_ < config_.script.strokes.size()) {
-    backend_.SleepUntilUs(backend_.NowUs() + config_.typing_interval_us, keys_);
+    backend_.SleepUntilUs(backend_.NowUs() + config_.typing_interval_us,
+                          display_, keys_);
     const ScriptStroke& stroke = config_.script.strokes[next_stroke_++];
     for (const PrinterDirective& d : stroke.directives) {
       printer_.SetState(d.state, d.bytes);
@@ -126,11 +135,20 @@ void Platform::Idle() {
   backend_.WaitForInput(display_, keys_);
 }
 
+void Platform::CheckInterrupt() const {
+  if (config_.interrupt == nullptr) return;
+  const int signal_number = config_.interrupt->load();
+  if (signal_number == SIGINT) throw ProgramEnd{kExitSigint, "interrupted"};
+  if (signal_number != 0) throw ProgramEnd{kExitSigterm, "terminated"};
+}
+
 std::string Platform::PollKey() {
-  backend_.Pump(keys_);
+  CheckInterrupt();
+  backend_.Pump(display_, keys_);
   if (keys_.empty()) {
     if (++empty_polls_ < kIdlePolls) return {};
     Idle();
+    CheckInterrupt();
   }
   empty_polls_ = 0;
   return keys_.TakePollText();
@@ -138,14 +156,18 @@ std::string Platform::PollKey() {
 
 std::string Platform::WaitKey() {
   Busy();
-  backend_.Pump(keys_);
-  while (keys_.empty()) Idle();
+  CheckInterrupt();
+  backend_.Pump(display_, keys_);
+  while (keys_.empty()) {
+    Idle();
+    CheckInterrupt();
+  }
   return keys_.TakeWaitText();
 }
 
 void Platform::DiscardKeys() {
   Busy();
-  backend_.Pump(keys_);
+  backend_.Pump(display_, keys_);
   keys_.Clear();
 }
 
@@ -153,7 +175,7 @@ void Platform::Tone(int freq_hz, int ticks) {
   Busy();
   Log("tone " + std::to_string(freq_hz) + " " + std::to_string(ticks));
   if (backend_.NowUs() < tone_end_us_) {
-    backend_.SleepUntilUs(tone_end_us_, keys_);
+    backend_.SleepUntilUs(tone_end_us_, display_, keys_);
   }
   if (ticks <= 0) {
     backend_.StopTone();
@@ -167,7 +189,7 @@ void Platform::Tone(int freq_hz, int ticks) {
 
 void Platform::Pause(std::int64_t duration_us) {
   Busy();
-  backend_.SleepUntilUs(backend_.NowUs() + duration_us, keys_);
+  backend_.SleepUntilUs(backend_.NowUs() + duration_us, display_, keys_);
 }
 
 void Platform::PrinterText(std::string_view text) {
@@ -201,10 +223,20 @@ void Platform::CloseDevices() {
   channel_.Close();
 }
 
+void Platform::AnnouncePrintout() {
+  Busy();
+  if (!config_.printer_description.empty()) {
+    std::fprintf(stderr, "chirovista: the printout went to %s\n",
+                 config_.printer_description.c_str());
+  }
+}
+
 void Platform::FinishProgram(int status) {
   CloseDevices();
-  if (config_.trace != nullptr)
+  if (config_.trace != nullptr) {
     config_.trace->Screen(idle_count_ + 1, display_);
+  }
+  if (!graphics_entered_) backend_.ShowTextScreen(display_);
   RestoreDisplay();
   Log("exit " + std::to_string(status));
 }

@@ -3,6 +3,7 @@
 // key reads pump the backend, and waits become idle points.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ struct PlatformConfig {
   KeyScript script;                           // typed at idle points
   TraceSink* trace = nullptr;                 // not owned
   std::int64_t typing_interval_us = 200'000;  // a person's pace per stroke
+  // Set to a signal number when the program is asked to stop; not owned.
+  const std::atomic<int>* interrupt = nullptr;
+  // Where printouts go, for the line after each printed report.
+  std::string printer_description;
 };
 
 class Platform {
@@ -71,6 +76,8 @@ class Platform {
   std::string TodayString() const;
   // Silences the tone and closes the printer channel.
   void CloseDevices();
+  // Tells the user where a finished printout went.
+  void AnnouncePrintout();
 
   // The end of the program: devices closed, the last trace screen, the
   // display restored, the exit logged.
@@ -85,6 +92,8 @@ class Platform {
 
  private:
   void Busy() { empty_polls_ = 0; }
+  // Ends the run when a signal asked for it.
+  void CheckInterrupt() const;
   void Idle();
   void Log(std::string_view line);
 
@@ -95,6 +104,7 @@ class Platform {
   SimulatedPrinter printer_;
   PrinterChannel channel_;
   std::string graphics_reason_;
+  bool graphics_entered_ = false;
   std::size_t next_stroke_ = 0;
   bool trailing_applied_ = false;
   int empty_polls_ = 0;

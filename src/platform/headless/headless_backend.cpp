@@ -6,7 +6,7 @@ namespace chirovista {
 
 bool HeadlessBackend::OpenGraphics(std::string& /*reason*/) { return true; }
 
-void HeadlessBackend::Pump(KeyBuffer& /*keys*/) {}
+void HeadlessBackend::Pump(const Display& /*display*/, KeyBuffer& /*keys*/) {}
 
 void HeadlessBackend::WaitForInput(const Display& /*display*/,
                                    KeyBuffer& /*keys*/) {
@@ -16,7 +16,9 @@ void HeadlessBackend::WaitForInput(const Display& /*display*/,
 }
 
 // Time passes at once: a headless run never sleeps.
-void HeadlessBackend::SleepUntilUs(std::int64_t when_us, KeyBuffer& /*keys*/) {
+void HeadlessBackend::SleepUntilUs(std::int64_t when_us,
+                                   const Display& /*display*/,
+                                   KeyBuffer& /*keys*/) {
   if (when_us > now_us_) now_us_ = when_us;
 }
 

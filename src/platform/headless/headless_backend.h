@@ -9,11 +9,12 @@ namespace chirovista {
 class HeadlessBackend : public Backend {
  public:
   bool OpenGraphics(std::string& reason) override;
-  void Pump(KeyBuffer& keys) override;
+  void Pump(const Display& display, KeyBuffer& keys) override;
   [[noreturn]] void WaitForInput(const Display& display,
                                  KeyBuffer& keys) override;
   std::int64_t NowUs() override { return now_us_; }
-  void SleepUntilUs(std::int64_t when_us, KeyBuffer& keys) override;
+  void SleepUntilUs(std::int64_t when_us, const Display& display,
+                    KeyBuffer& keys) override;
   void StartTone(int freq_hz, std::int64_t duration_us) override;
   void StopTone() override;
 

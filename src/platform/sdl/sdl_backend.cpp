@@ -1,0 +1,410 @@
+// SDL2: window surface, keyboard events, an audio callback.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/run_control.h"
+#include "platform/screen_text.h"
+
+namespace chirovista {
+namespace {
+
+constexpr std::int64_t kFrameUs = 16'667;  // present at most this often
+constexpr int kSampleRate = 44'100;
+constexpr std::int16_t kVolume = 3'000;
+
+// Extended keys by their SDL key code, with their PC scan codes.
+int ScanCodeOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_F1: return 59;
+    case SDLK_F2: return 60;
+    case SDLK_F3: return 61;
+    case SDLK_F4: return 62;
+    case SDLK_F5: return 63;
+    case SDLK_F6: return 64;
+    case SDLK_F7: return 65;
+    case SDLK_F8: return 66;
+    case SDLK_F9: return 67;
+    case SDLK_F10: return 68;
+    case SDLK_UP: return 72;
+    case SDLK_DOWN: return 80;
+    case SDLK_LEFT: return 75;
+    case SDLK_RIGHT: return 77;
+    case SDLK_HOME: return 71;
+    case SDLK_END: return 79;
+    case SDLK_PAGEUP: return 73;
+    case SDLK_PAGEDOWN: return 81;
+    case SDLK_INSERT: return 82;
+    case SDLK_DELETE: return 83;
+    default: return -1;
+  }
+}
+
+// The speaker: a square wave whose frequency and length the program sets.
+struct SquareWave {
+  std::atomic<int> freq_hz{0};
+  std::atomic<std::int64_t> samples_left{0};
+  double phase = 0;  // touched by the audio thread only
+
+  static void Fill(void* self, Uint8* stream, int length) {
+    auto* wave = static_cast<SquareWave*>(self);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    const int count = length / static_cast<int>(sizeof(std::int16_t));
+    const double step = static_cast<double>(wave->freq_hz.load()) / kSampleRate;
+    for (int i = 0; i < count; ++i) {
+      if (wave->samples_left.load(std::memory_order_relaxed) <= 0) {
+        out[i] = 0;
+        continue;
+      }
+      wave->samples_left.fetch_sub(1, std::memory_order_relaxed);
+      out[i] = wave->phase < 0.5 ? kVolume : static_cast<std::int16_t>(-kVolume);
+      wave->phase += step;
+      if (wave->phase >= 1.0) wave->phase -= 1.0;
+    }
+  }
+};
+
+}  // namespace
+
+struct SdlBackend::Impl {
+  WindowSettings settings;
+  bool video = false;
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;  // the window's, owned by SDL
+  Scaler scaler;
+  std::uint64_t presented = ~std::uint64_t{0};
+  bool must_present = true;
+  std::int64_t last_present_us = 0;
+  bool fullscreen = false;
+
+  bool audio_failed = false;
+  SDL_AudioDeviceID audio = 0;
+  SquareWave wave;
+  std::int64_t tone_end_us = 0;
+
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+  std::int64_t Now() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now() - start)
+        .count();
+  }
+
+  void Present(const Display& display) {
+    if (window == nullptr) return;
+    if (!must_present && display.generation() == presented) return;
+    if (surface == nullptr) surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    if (scaler.target_w() != surface->w || scaler.target_h() != surface->h) {
+      scaler.Configure(surface->w, surface->h, settings.aspect);
+    }
+    std::array<std::uint32_t, 16> rgb{};
+    for (int c = 0; c < 16; ++c) {
+      const Rgb shown = EgaRgb(display.palette()[c]);
+      rgb[c] = SDL_MapRGB(surface->format, shown.r, shown.g, shown.b);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    // The window surface is 32 bits a pixel on every desktop SDL supports.
+    if (surface->format->BytesPerPixel == 4) {
+      scaler.Render(display, rgb, SDL_MapRGB(surface->format, 0, 0, 0),
+                    static_cast<std::uint32_t*>(surface->pixels),
+                    surface->pitch / 4);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window);
+    presented = display.generation();
+    must_present = false;
+    last_present_us = Now();
+  }
+
+  void ToggleFullscreen() {
+    fullscreen = !fullscreen;
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    surface = nullptr;
+    must_present = true;
+  }
+
+  // One event into the key buffer or the window's state.
+  void Handle(const SDL_Event& event, KeyBuffer& keys) {
+    switch (event.type) {
+      case SDL_QUIT:
+        throw ProgramEnd{kExitNormal, {}};
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          throw ProgramEnd{kExitNormal, {}};
+        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESIZED) {
+          surface = nullptr;
+        }
+        must_present = true;
+        break;
+      case SDL_TEXTINPUT: {
+        const std::string cp437 = Utf8ToCp437(event.text.text);
+        // Characters CP437 lacks come back as "?"; a typed "?" is kept.
+        std::string_view text = event.text.text;
+        std::size_t i = 0;
+        for (char c : cp437) {
+          const bool real_question = i < text.size() && text[i] == '?';
+          if (c != '?' || real_question) {
+            keys.Push(Key::Char(static_cast<std::uint8_t>(c)));
+          }
+          // Step over the UTF-8 bytes of this character.
+          ++i;
+          while (i < text.size() &&
+                 (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+            ++i;
+          }
+        }
+        break;
+      }
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const Uint16 mod = event.key.keysym.mod;
+        if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+          ToggleFullscreen();  // not the program's key
+          break;
+        }
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+          keys.Push(Key::Char(13));
+        } else if (key == SDLK_ESCAPE) {
+          keys.Push(Key::Char(27));
+        } else if (key == SDLK_TAB) {
+          keys.Push(Key::Char(9));
+        } else if (key == SDLK_BACKSPACE) {
+          keys.Push(Key::Char(8));
+        } else if ((mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z) {
+          keys.Push(Key::Char(static_cast<std::uint8_t>(key - SDLK_a + 1)));
+        } else if (const int scan = ScanCodeOf(key); scan >= 0) {
+          keys.Push(Key::Extended(static_cast<std::uint8_t>(scan)));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void Drain(KeyBuffer& keys) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(event, keys);
+  }
+
+  void CloseAudioIfSilent() {
+    if (audio != 0 && Now() >= tone_end_us) {
+      SDL_CloseAudioDevice(audio);
+      audio = 0;
+    }
+  }
+
+  bool OpenAudio() {
+    if (audio != 0) return true;
+    if (audio_failed || settings.mute) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kSampleRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      want.callback = &SquareWave::Fill;
+      want.userdata = &wave;
+      audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
+    if (audio == 0) {
+      // Silent from now on, with the same timing; said once.
+      audio_failed = true;
+      std::fprintf(stderr, "chirovista: no sound: %s\n", SDL_GetError());
+      return false;
+    }
+    SDL_PauseAudioDevice(audio, 0);
+    return true;
+  }
+};
+
+SdlBackend::SdlBackend(WindowSettings settings) : impl_(std::make_unique<Impl>()) {
+  impl_->settings = settings;
+}
+
+SdlBackend::~SdlBackend() {
+  if (impl_->audio != 0) SDL_CloseAudioDevice(impl_->audio);
+  CloseGraphics();
+  SDL_Quit();
+}
+
+void SdlBackend::Wake() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
+bool SdlBackend::OpenGraphics(std::string& reason) {
+  Impl& s = *impl_;
+  // Our own signal watch ends the program cleanly; the window surface
+  // without GL keeps start-up fast and memory small.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_getenv("DISPLAY") == nullptr &&
+      SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
+      SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    reason = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    reason = SDL_GetError();
+    return false;
+  }
+  s.video = true;
+  // Without a display SDL falls back to drivers that show nothing; they
+  // count as no display unless asked for by name.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") &&
+      (asked == nullptr || driver != asked)) {
+    reason = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.video = false;
+    return false;
+  }
+  const int shown_h = s.settings.aspect == PixelAspect::kSquare ? 350 : 480;
+  int scale = s.settings.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, 1280, 960};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale = std::max(1, std::min(usable.w * 9 / 10 / 640,
+                                 usable.h * 9 / 10 / shown_h));
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (s.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  s.fullscreen = s.settings.fullscreen;
+  s.window = SDL_CreateWindow("CHIROVISTA", SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, 640 * scale,
+                              shown_h * scale, flags);
+  if (s.window == nullptr) {
+    reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.video = false;
+    return false;
+  }
+  SDL_SetWindowMinimumSize(s.window, 320, shown_h / 2);
+  SDL_StartTextInput();
+  s.must_present = true;
+  return true;
+}
+
+void SdlBackend::CloseGraphics() {
+  Impl& s = *impl_;
+  if (s.window != nullptr) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  s.surface = nullptr;
+}
+
+void SdlBackend::Pump(const Display& display, KeyBuffer& keys) {
+  Impl& s = *impl_;
+  if (!s.video) return;
+  s.Drain(keys);
+  // While the program draws, the picture follows at most once a frame.
+  if (s.Now() - s.last_present_us >= kFrameUs) s.Present(display);
+}
+
+void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
+  Impl& s = *impl_;
+  if (!s.video) {
+    // No window to type into: the program cannot go on.
+    throw ProgramEnd{kExitNormal, "no window to read keys from"};
+  }
+  s.Present(display);
+  while (keys.empty()) {
+    SDL_Event event;
+    int got = 0;
+    if (s.audio != 0) {
+      // Sleep no longer than the tone, then let the speaker go.
+      const std::int64_t left_us = s.tone_end_us - s.Now();
+      got = SDL_WaitEventTimeout(
+          &event, static_cast<int>(std::max<std::int64_t>(1, left_us / 1000 + 1)));
+      s.CloseAudioIfSilent();
+    } else {
+      got = SDL_WaitEvent(&event);
+    }
+    if (got == 0) continue;
+    if (event.type == SDL_USEREVENT) return;  // woken: look at the signal
+    s.Handle(event, keys);
+    s.Drain(keys);
+    s.Present(display);
+  }
+}
+
+std::int64_t SdlBackend::NowUs() { return impl_->Now(); }
+
+void SdlBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
+                              KeyBuffer& keys) {
+  Impl& s = *impl_;
+  s.Present(display);
+  for (std::int64_t left = when_us - s.Now(); left > 0; left = when_us - s.Now()) {
+    if (!s.video) {
+      SDL_Delay(static_cast<Uint32>(left / 1000 + 1));
+      continue;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000 + 1)) != 0) {
+      if (event.type == SDL_USEREVENT) return;
+      s.Handle(event, keys);
+      s.Present(display);
+    }
+  }
+}
+
+void SdlBackend::StartTone(int freq_hz, std::int64_t duration_us) {
+  Impl& s = *impl_;
+  s.tone_end_us = s.Now() + duration_us;
+  if (!s.OpenAudio()) return;
+  s.wave.freq_hz.store(freq_hz);
+  s.wave.samples_left.store(duration_us * kSampleRate / 1'000'000);
+}
+
+void SdlBackend::StopTone() {
+  Impl& s = *impl_;
+  s.wave.samples_left.store(0);
+  s.tone_end_us = 0;
+  s.CloseAudioIfSilent();
+}
+
+void SdlBackend::ShowTextScreen(const Display& display) {
+  const std::string text = ScreenText(display);
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    std::string row = text.substr(start, end - start);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+    start = end + 1;
+  }
+  if (isatty(STDOUT_FILENO) != 0) {
+    // Where the program put them, as on the text screen it wrote to.
+    std::fputs("\x1b[2J", stdout);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::size_t first = rows[r].find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      std::printf("\x1b[%zu;%zuH%s", r + 1, first + 1, rows[r].c_str() + first);
+    }
+    std::printf("\x1b[%d;%dH", display.cursor_row(),
+                std::min(display.cursor_col(), 80));
+  } else {
+    std::size_t first = 0;
+    std::size_t last = rows.size();
+    while (first < last && rows[first].empty()) ++first;
+    while (last > first && rows[last - 1].empty()) --last;
+    for (std::size_t r = first; r < last; ++r) std::printf("%s\n", rows[r].c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace chirovista

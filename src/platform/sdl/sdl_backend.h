@@ -1,0 +1,48 @@
+// The window backend: the picture in a resizable window, the keyboard, a
+// square-wave speaker. SDL appears in this file's .cpp alone.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/scaler.h"
+
+namespace chirovista {
+
+struct WindowSettings {
+  int scale = 0;  // 0: as large as fits the desktop
+  bool fullscreen = false;
+  PixelAspect aspect = PixelAspect::k4By3;
+  bool mute = false;
+};
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(WindowSettings settings);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  bool OpenGraphics(std::string& reason) override;
+  void CloseGraphics() override;
+  void Pump(const Display& display, KeyBuffer& keys) override;
+  void WaitForInput(const Display& display, KeyBuffer& keys) override;
+  std::int64_t NowUs() override;
+  void SleepUntilUs(std::int64_t when_us, const Display& display,
+                    KeyBuffer& keys) override;
+  void StartTone(int freq_hz, std::int64_t duration_us) override;
+  void StopTone() override;
+  void ShowTextScreen(const Display& display) override;
+
+  // Wakes a blocked wait from another thread (a signal's watcher).
+  static void Wake();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace chirovista
