@@ -34,7 +34,8 @@ int Usage(const std::string& problem) {
 }  // namespace
 
 std::string DescribePrinter(const std::string& target) {
-  if (!target.empty() && target[0] == '|') return "the command " + target.substr(1);
+  if (!target.empty() && target[0] == '|')
+    return "the command " + target.substr(1);
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(target, ec);
   return ec ? target : absolute.string();

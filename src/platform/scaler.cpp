@@ -25,13 +25,15 @@ std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int weight) {
 PictureRect FitPicture(int target_w, int target_h, PixelAspect aspect) {
   PictureRect rect;
   if (aspect == PixelAspect::kSquare) {
-    const int k = std::min(target_w / Display::kWidth, target_h / Display::kHeight);
+    const int k =
+        std::min(target_w / Display::kWidth, target_h / Display::kHeight);
     if (k >= 1) {
       rect.w = Display::kWidth * k;
       rect.h = Display::kHeight * k;
     } else {  // smaller than the picture: shrink, keeping the shape
-      const double f = std::min(static_cast<double>(target_w) / Display::kWidth,
-                                static_cast<double>(target_h) / Display::kHeight);
+      const double f =
+          std::min(static_cast<double>(target_w) / Display::kWidth,
+                   static_cast<double>(target_h) / Display::kHeight);
       rect.w = std::max(1, static_cast<int>(Display::kWidth * f));
       rect.h = std::max(1, static_cast<int>(Display::kHeight * f));
     }

@@ -19,31 +19,69 @@ namespace {
 constexpr std::int64_t kFrameUs = 16'667;  // present at most this often
 constexpr int kSampleRate = 44'100;
 constexpr std::int16_t kVolume = 3'000;
+// After the last tone the speaker stays open this long for the next one,
+// then it is closed so that a waiting program costs nothing.
+constexpr std::int64_t kSpeakerLingerUs = 1'000'000;
+
+// Whether the machine could have a sound output at all; asking a sound
+// library without one only fills stderr with its complaints.
+bool MayHaveSound() {
+  if (SDL_getenv("SDL_AUDIODRIVER") != nullptr) return true;
+  if (SDL_getenv("PULSE_SERVER") != nullptr) return true;
+  if (access("/dev/snd", F_OK) == 0) return true;
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr) return false;
+  for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+    if (access((std::string(runtime) + socket).c_str(), F_OK) == 0) return true;
+  }
+  return false;
+}
 
 // Extended keys by their SDL key code, with their PC scan codes.
 int ScanCodeOf(SDL_Keycode key) {
   switch (key) {
-    case SDLK_F1: return 59;
-    case SDLK_F2: return 60;
-    case SDLK_F3: return 61;
-    case SDLK_F4: return 62;
-    case SDLK_F5: return 63;
-    case SDLK_F6: return 64;
-    case SDLK_F7: return 65;
-    case SDLK_F8: return 66;
-    case SDLK_F9: return 67;
-    case SDLK_F10: return 68;
-    case SDLK_UP: return 72;
-    case SDLK_DOWN: return 80;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_HOME: return 71;
-    case SDLK_END: return 79;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    default: return -1;
+    case SDLK_F1:
+      return 59;
+    case SDLK_F2:
+      return 60;
+    case SDLK_F3:
+      return 61;
+    case SDLK_F4:
+      return 62;
+    case SDLK_F5:
+      return 63;
+    case SDLK_F6:
+      return 64;
+    case SDLK_F7:
+      return 65;
+    case SDLK_F8:
+      return 66;
+    case SDLK_F9:
+      return 67;
+    case SDLK_F10:
+      return 68;
+    case SDLK_UP:
+      return 72;
+    case SDLK_DOWN:
+      return 80;
+    case SDLK_LEFT:
+      return 75;
+    case SDLK_RIGHT:
+      return 77;
+    case SDLK_HOME:
+      return 71;
+    case SDLK_END:
+      return 79;
+    case SDLK_PAGEUP:
+      return 73;
+    case SDLK_PAGEDOWN:
+      return 81;
+    case SDLK_INSERT:
+      return 82;
+    case SDLK_DELETE:
+      return 83;
+    default:
+      return -1;
   }
 }
 
@@ -64,7 +102,8 @@ struct SquareWave {
         continue;
       }
       wave->samples_left.fetch_sub(1, std::memory_order_relaxed);
-      out[i] = wave->phase < 0.5 ? kVolume : static_cast<std::int16_t>(-kVolume);
+      out[i] =
+          wave->phase < 0.5 ? kVolume : static_cast<std::int16_t>(-kVolume);
       wave->phase += step;
       if (wave->phase >= 1.0) wave->phase -= 1.0;
     }
@@ -89,7 +128,8 @@ struct SdlBackend::Impl {
   SquareWave wave;
   std::int64_t tone_end_us = 0;
 
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point start =
+      std::chrono::steady_clock::now();
 
   std::int64_t Now() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -126,7 +166,8 @@ struct SdlBackend::Impl {
 
   void ToggleFullscreen() {
     fullscreen = !fullscreen;
-    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_SetWindowFullscreen(window,
+                            fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     surface = nullptr;
     must_present = true;
   }
@@ -197,16 +238,25 @@ struct SdlBackend::Impl {
     while (SDL_PollEvent(&event) != 0) Handle(event, keys);
   }
 
+  void CloseAudio() {
+    if (audio == 0) return;
+    SDL_CloseAudioDevice(audio);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio = 0;
+  }
+
   void CloseAudioIfSilent() {
-    if (audio != 0 && Now() >= tone_end_us) {
-      SDL_CloseAudioDevice(audio);
-      audio = 0;
-    }
+    if (audio != 0 && Now() >= tone_end_us + kSpeakerLingerUs) CloseAudio();
   }
 
   bool OpenAudio() {
     if (audio != 0) return true;
     if (audio_failed || settings.mute) return false;
+    if (!MayHaveSound()) {
+      audio_failed = true;
+      std::fprintf(stderr, "chirovista: no sound: no sound device\n");
+      return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{};
       want.freq = kSampleRate;
@@ -221,6 +271,7 @@ struct SdlBackend::Impl {
       // Silent from now on, with the same timing; said once.
       audio_failed = true;
       std::fprintf(stderr, "chirovista: no sound: %s\n", SDL_GetError());
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
     SDL_PauseAudioDevice(audio, 0);
@@ -228,12 +279,13 @@ struct SdlBackend::Impl {
   }
 };
 
-SdlBackend::SdlBackend(WindowSettings settings) : impl_(std::make_unique<Impl>()) {
+SdlBackend::SdlBackend(WindowSettings settings)
+    : impl_(std::make_unique<Impl>()) {
   impl_->settings = settings;
 }
 
 SdlBackend::~SdlBackend() {
-  if (impl_->audio != 0) SDL_CloseAudioDevice(impl_->audio);
+  impl_->CloseAudio();
   CloseGraphics();
   SDL_Quit();
 }
@@ -269,7 +321,8 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") &&
       (asked == nullptr || driver != asked)) {
-    reason = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+    reason =
+        "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video = false;
     return false;
@@ -279,8 +332,8 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
   if (scale <= 0) {
     SDL_Rect usable{0, 0, 1280, 960};
     SDL_GetDisplayUsableBounds(0, &usable);
-    scale = std::max(1, std::min(usable.w * 9 / 10 / 640,
-                                 usable.h * 9 / 10 / shown_h));
+    scale = std::max(
+        1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / shown_h));
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (s.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -326,10 +379,11 @@ void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
     SDL_Event event;
     int got = 0;
     if (s.audio != 0) {
-      // Sleep no longer than the tone, then let the speaker go.
-      const std::int64_t left_us = s.tone_end_us - s.Now();
+      // Sleep no longer than the speaker is kept, then let it go.
+      const std::int64_t left_us = s.tone_end_us + kSpeakerLingerUs - s.Now();
       got = SDL_WaitEventTimeout(
-          &event, static_cast<int>(std::max<std::int64_t>(1, left_us / 1000 + 1)));
+          &event,
+          static_cast<int>(std::max<std::int64_t>(1, left_us / 1000 + 1)));
       s.CloseAudioIfSilent();
     } else {
       got = SDL_WaitEvent(&event);
@@ -348,7 +402,8 @@ void SdlBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
                               KeyBuffer& keys) {
   Impl& s = *impl_;
   s.Present(display);
-  for (std::int64_t left = when_us - s.Now(); left > 0; left = when_us - s.Now()) {
+  for (std::int64_t left = when_us - s.Now(); left > 0;
+       left = when_us - s.Now()) {
     if (!s.video) {
       SDL_Delay(static_cast<Uint32>(left / 1000 + 1));
       continue;
@@ -374,7 +429,6 @@ void SdlBackend::StopTone() {
   Impl& s = *impl_;
   s.wave.samples_left.store(0);
   s.tone_end_us = 0;
-  s.CloseAudioIfSilent();
 }
 
 void SdlBackend::ShowTextScreen(const Display& display) {
@@ -402,7 +456,8 @@ void SdlBackend::ShowTextScreen(const Display& display) {
     std::size_t last = rows.size();
     while (first < last && rows[first].empty()) ++first;
     while (last > first && rows[last - 1].empty()) --last;
-    for (std::size_t r = first; r < last; ++r) std::printf("%s\n", rows[r].c_str());
+    for (std::size_t r = first; r < last; ++r)
+      std::printf("%s\n", rows[r].c_str());
   }
   std::fflush(stdout);
 }

@@ -1,0 +1,191 @@
+// Test tool: reads the picture of the CHIROVISTA window from an X server and
+// compares it, scaled back to 640 x 350 by sampling each source pixel's
+// centre, with a trace PNG.
+//   x11_grab compare TRACE.png      exit 0 when identical
+//   x11_grab save OUT.png           the window as it is
+//   x11_grab wait-change SECONDS    until the picture changes (prints ms)
+//   x11_grab close -                asks the window to close, as a desktop does
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+};
+
+Window FindWindow(Display* x, Window root, const char* name) {
+  char* window_name = nullptr;
+  if (XFetchName(x, root, &window_name) != 0 && window_name != nullptr) {
+    const bool same = std::strcmp(window_name, name) == 0;
+    XFree(window_name);
+    if (same) return root;
+  }
+  Window parent = 0, root_return = 0, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(x, root, &root_return, &parent, &children, &n) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && found == 0; ++i)
+    found = FindWindow(x, children[i], name);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+bool Grab(Display* x, Window w, Image& image) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, w, &attributes) == 0) return false;
+  XImage* xi = XGetImage(x, w, 0, 0, attributes.width, attributes.height,
+                         AllPlanes, ZPixmap);
+  if (xi == nullptr) return false;
+  image.w = attributes.width;
+  image.h = attributes.height;
+  image.rgb.resize(static_cast<std::size_t>(image.w) * image.h * 3);
+  for (int y = 0; y < image.h; ++y) {
+    for (int xx = 0; xx < image.w; ++xx) {
+      const unsigned long p = XGetPixel(xi, xx, y);
+      unsigned char* out =
+          &image.rgb[(static_cast<std::size_t>(y) * image.w + xx) * 3];
+      out[0] = static_cast<unsigned char>((p & xi->red_mask) >> 16);
+      out[1] = static_cast<unsigned char>((p & xi->green_mask) >> 8);
+      out[2] = static_cast<unsigned char>(p & xi->blue_mask);
+    }
+  }
+  XDestroyImage(xi);
+  return true;
+}
+
+// The picture's rectangle in the window: letterboxed at 4:3 or by whole
+// pixels, as the program places it (the CHIROVISTA_ASPECT variable says).
+Image Picture(const Image& window) {
+  const bool square = std::getenv("CHIROVISTA_ASPECT") != nullptr &&
+                      std::string(std::getenv("CHIROVISTA_ASPECT")) == "square";
+  int w = 0, h = 0;
+  if (square) {
+    const int k = std::max(1, std::min(window.w / 640, window.h / 350));
+    w = 640 * k;
+    h = 350 * k;
+  } else {
+    w = std::min(window.w, window.h * 640 / 480);
+    h = w * 480 / 640;
+  }
+  const int x0 = (window.w - w) / 2, y0 = (window.h - h) / 2;
+  Image out;
+  out.w = 640;
+  out.h = 350;
+  out.rgb.resize(640 * 350 * 3);
+  for (int y = 0; y < 350; ++y) {
+    for (int xx = 0; xx < 640; ++xx) {
+      const int sx = x0 + static_cast<int>((xx + 0.5) * w / 640);
+      const int sy = y0 + static_cast<int>((y + 0.5) * h / 350);
+      std::memcpy(
+          &out.rgb[(y * 640 + xx) * 3],
+          &window.rgb[(static_cast<std::size_t>(sy) * window.w + sx) * 3], 3);
+    }
+  }
+  return out;
+}
+
+bool ReadPng(const char* path, Image& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path) == 0) return false;
+  png.format = PNG_FORMAT_RGB;
+  image.w = static_cast<int>(png.width);
+  image.h = static_cast<int>(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) !=
+         0;
+}
+
+bool WritePng(const char* path, const Image& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.w);
+  png.height = static_cast<png_uint_32>(image.h);
+  png.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&png, path, 0, image.rgb.data(), 0, nullptr) !=
+         0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: x11_grab compare|save|wait-change ARG\n");
+    return 2;
+  }
+  Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) {
+    std::fprintf(stderr, "x11_grab: no X display\n");
+    return 2;
+  }
+  // The window the caller found (WINDOW_ID), or the first of that name.
+  const char* id = std::getenv("WINDOW_ID");
+  const Window w = id != nullptr
+                       ? static_cast<Window>(std::strtoul(id, nullptr, 0))
+                       : FindWindow(x, DefaultRootWindow(x), "CHIROVISTA");
+  if (w == 0) {
+    std::fprintf(stderr, "x11_grab: no CHIROVISTA window\n");
+    return 2;
+  }
+  Image window;
+  const std::string command = argv[1];
+  if (command == "close") {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, w, False, NoEventMask, &event);
+    XFlush(x);
+    return 0;
+  }
+  if (command == "wait-change") {
+    const auto start = std::chrono::steady_clock::now();
+    Image first;
+    if (!Grab(x, w, first)) return 2;
+    const double limit = std::atof(argv[2]);
+    for (;;) {
+      if (!Grab(x, w, window)) return 2;
+      const double ms = std::chrono::duration<double, std::milli>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+      if (window.rgb != first.rgb) {
+        std::printf("%.2f\n", ms);
+        return 0;
+      }
+      if (ms > limit * 1000) return 1;
+    }
+  }
+  if (!Grab(x, w, window)) return 2;
+  const Image picture = Picture(window);
+  if (command == "save") return WritePng(argv[2], picture) ? 0 : 2;
+  Image trace;
+  if (!ReadPng(argv[2], trace)) {
+    std::fprintf(stderr, "x11_grab: cannot read %s\n", argv[2]);
+    return 2;
+  }
+  if (trace.w != 640 || trace.h != 350) return 2;
+  int differing = 0;
+  for (std::size_t i = 0; i < trace.rgb.size(); i += 3) {
+    differing += std::memcmp(&trace.rgb[i], &picture.rgb[i], 3) != 0;
+  }
+  if (differing != 0) {
+    std::fprintf(stderr, "x11_grab: %d of 224000 pixels differ\n", differing);
+    return 1;
+  }
+  return 0;
+}
