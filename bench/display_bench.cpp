@@ -2,9 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "picture/hand_outline.h"
 #include "platform/display.h"
+#include "platform/scaler.h"
 
 namespace chirovista {
 namespace {
@@ -67,6 +69,26 @@ void BM_TwentyFourScrolls(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TwentyFourScrolls);
+
+// Presenting a frame: the sharp 4:3 scaling into a 1280 x 960 window.
+void BM_SharpScaleTo1280x960(benchmark::State& state) {
+  Display display;
+  display.EnterGraphicsMode();
+  display.SetViewport(0, 0, 355, 349, 9, 1);
+  for (const Segment& s : kHandOutline)
+    display.DrawLine(s.x1, s.y1, s.x2, s.y2, 15);
+  Scaler scaler;
+  scaler.Configure(1280, 960, PixelAspect::k4By3);
+  std::vector<std::uint32_t> window(1280 * 960);
+  std::array<std::uint32_t, 16> rgb{};
+  for (int c = 0; c < 16; ++c)
+    rgb[c] = 0x010101u * static_cast<unsigned>(c * 16);
+  for (auto _ : state) {
+    scaler.Render(display, rgb, 0, window.data(), 1280);
+    benchmark::DoNotOptimize(window.data());
+  }
+}
+BENCHMARK(BM_SharpScaleTo1280x960);
 
 }  // namespace
 }  // namespace chirovista
