@@ -2,6 +2,7 @@
 #include "platform/printer_targets.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,17 +31,26 @@ PrinterErrorKind KindOfWriteErrno(int err) {
   }
 }
 
-// Writes everything or throws with the count of bytes that did go out.
-void WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+// Writes everything or throws with the count of bytes that did go out. A
+// descriptor that takes nothing for timeout_ms is a printer not ready.
+void WriteAll(int fd, std::span<const std::uint8_t> bytes, int timeout_ms) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw PrinterError{KindOfWriteErrno(errno),
-                         static_cast<std::int64_t>(done)};
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
     }
-    done += static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      int r = 0;
+      while ((r = ::poll(&ready, 1, timeout_ms)) < 0 && errno == EINTR) {
+      }
+      if (r > 0) continue;
+    }
+    throw PrinterError{KindOfWriteErrno(errno),
+                       static_cast<std::int64_t>(done)};
   }
 }
 
@@ -60,14 +70,17 @@ FileTarget::~FileTarget() { Close(); }
 
 void FileTarget::Open() {
   if (fd_ >= 0) return;
-  // Appended, never truncated: earlier printouts stay.
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Appended, never truncated: earlier printouts stay. Without blocking, so
+  // that a device which does not take bytes shows as a printer not ready.
+  fd_ = ::open(path_.c_str(),
+               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
 }
 
 void FileTarget::Write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-  WriteAll(fd_, bytes);
+  errno = 0;
+  WriteAll(fd_, bytes, timeout_ms_);
 }
 
 void FileTarget::Close() {
@@ -111,9 +124,19 @@ void CommandTarget::Open() {
   pid_ = pid;
 }
 
+bool CommandTarget::CommandFailed() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  pid_ = -1;
+  return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
 void CommandTarget::Write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-  WriteAll(fd_, bytes);
+  if (CommandFailed()) throw PrinterError{PrinterErrorKind::kOther, 0};
+  errno = 0;
+  WriteAll(fd_, bytes, -1);
 }
 
 void CommandTarget::Close() {

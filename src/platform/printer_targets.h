@@ -15,7 +15,9 @@ std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& spec);
 
 class FileTarget : public PrinterTarget {
  public:
-  explicit FileTarget(std::string path) : path_(std::move(path)) {}
+  // A device that takes no byte for `timeout_ms` is not ready.
+  explicit FileTarget(std::string path, int timeout_ms = 5000)
+      : path_(std::move(path)), timeout_ms_(timeout_ms) {}
   ~FileTarget() override;
   void Open() override;
   void Write(std::span<const std::uint8_t> bytes) override;
@@ -23,6 +25,7 @@ class FileTarget : public PrinterTarget {
 
  private:
   std::string path_;
+  int timeout_ms_;
   int fd_ = -1;
 };
 
@@ -36,6 +39,9 @@ class CommandTarget : public PrinterTarget {
   void Close() override;
 
  private:
+  // Whether the command has ended with an error already.
+  bool CommandFailed();
+
   std::vector<std::string> words_;
   int fd_ = -1;
   int pid_ = -1;

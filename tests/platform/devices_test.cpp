@@ -1,5 +1,8 @@
 // Keys, tones, the printer's bytes and the date.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -187,6 +190,53 @@ TEST(PrinterTargets, CommandGetsTheBytesWithoutAShell) {
   } catch (const PrinterError& error) {
     EXPECT_EQ(error.kind, PrinterErrorKind::kUnavailable);
   }
+}
+
+TEST(PrinterTargets, DeviceThatTakesNothingIsNotReady) {
+  const std::string fifo = ::testing::TempDir() + "/printer-fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    FileTarget nobody(fifo, 200);  // no printer at the other end
+    try {
+      nobody.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const PrinterError& error) {
+      EXPECT_EQ(error.kind, PrinterErrorKind::kUnavailable);
+    }
+  }
+  // A reader that never reads: the pipe fills, then nothing is taken.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  FileTarget stuck(fifo, 200);
+  stuck.Open();
+  const std::vector<std::uint8_t> bytes(1 << 20, 'x');
+  try {
+    stuck.Write(bytes);
+    ADD_FAILURE() << "all taken";
+  } catch (const PrinterError& error) {
+    EXPECT_EQ(error.kind, PrinterErrorKind::kNotReady);
+    EXPECT_GT(error.bytes_sent, 0);
+    EXPECT_LT(error.bytes_sent, 1 << 20);
+  }
+  stuck.Close();
+  ::close(reader);
+  std::remove(fifo.c_str());
+}
+
+TEST(PrinterTargets, CommandThatFailsMakesTheNextOperationFail) {
+  auto target = MakePrinterTarget("|false");
+  target->Open();
+  ::usleep(200'000);  // time for it to end
+  const std::string bytes = "\r\n";
+  try {
+    target->Write(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    ADD_FAILURE() << "taken";
+  } catch (const PrinterError& error) {
+    EXPECT_EQ(error.kind, PrinterErrorKind::kOther);
+  }
+  target->Close();
 }
 
 TEST(Date, TextAndParsing) {
