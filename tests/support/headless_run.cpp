@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
 #include "flow/main_sequence.h"
@@ -49,6 +50,16 @@ void MemoryTrace::Screen(int /*n*/, const Display& display) {
   screens.push_back(Snap(display));
 }
 
+void FailingTarget::Write(std::span<const std::uint8_t> bytes) {
+  const auto room = static_cast<std::size_t>(std::max<std::int64_t>(
+      0, fail_at_ - static_cast<std::int64_t>(data.size())));
+  data.append(bytes.begin(), bytes.begin() + std::min(room, bytes.size()));
+  if (room < bytes.size()) {
+    if (once_) fail_at_ = INT64_MAX;
+    throw PrinterError{kind_, static_cast<std::int64_t>(room)};
+  }
+}
+
 int RunResult::Count(std::string_view line) const {
   int n = 0;
   for (const std::string& e : events) n += e == line ? 1 : 0;
@@ -94,7 +105,8 @@ RunResult RunHeadless(std::string_view script, const RunSetup& setup) {
   config.script = std::get<KeyScript>(std::move(parsed));
   config.trace = &trace;
   {
-    Platform platform(backend, printer, std::move(config));
+    PrinterTarget& target = setup.target != nullptr ? *setup.target : printer;
+    Platform platform(backend, target, std::move(config));
     RunObserver observer;
     observer.after_line_step = [&result](PalmLine line,
                                          const PalmReading& reading,

@@ -46,6 +46,25 @@ class MemoryTrace : public TraceSink {
 struct RunSetup {
   bool no_ega = false;
   std::optional<CalendarDate> date = CalendarDate{1991, 3, 7};
+  // The printer's target instead of memory; `printed` stays empty then.
+  PrinterTarget* target = nullptr;
+};
+
+// Takes bytes until `fail_at` have gone, then fails with `kind`: every
+// time, or only once when `once` (the printer is put right after it).
+class FailingTarget : public PrinterTarget {
+ public:
+  FailingTarget(PrinterErrorKind kind, std::int64_t fail_at, bool once = false)
+      : kind_(kind), fail_at_(fail_at), once_(once) {}
+  void Open() override {}
+  void Write(std::span<const std::uint8_t> bytes) override;
+  void Close() override {}
+  std::string data;
+
+ private:
+  PrinterErrorKind kind_;
+  std::int64_t fail_at_;
+  bool once_;
 };
 
 struct RunResult {
