@@ -16,30 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/window/x11_window.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-Window FindWindow(Display* x, Window root, const char* name) {
-  char* window_name = nullptr;
-  if (XFetchName(x, root, &window_name) != 0 && window_name != nullptr) {
-    const bool same = std::strcmp(window_name, name) == 0;
-    XFree(window_name);
-    if (same) return root;
-  }
-  Window parent = 0, root_return = 0, *children = nullptr;
-  unsigned n = 0;
-  if (XQueryTree(x, root, &root_return, &parent, &children, &n) == 0) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && found == 0; ++i) {
-    found = FindWindow(x, children[i], name);
-  }
-  if (children != nullptr) XFree(children);
-  return found;
 }
 
 // A checksum of a band of the window given as fractions of its size;
@@ -89,7 +73,7 @@ int main(int argc, char** argv) {
   if (x == nullptr) return 2;
   const std::string command = argv[1];
   Window w = 0;
-  while ((w = FindWindow(x, DefaultRootWindow(x), "CHIROVISTA")) == 0) {
+  while ((w = FindNamedWindow(x, DefaultRootWindow(x), "CHIROVISTA")) == 0) {
     if (MsSince(start) > 10'000) return 1;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }

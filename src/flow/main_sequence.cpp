@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/endings.h"
+#include "flow/frame.h"
 #include "flow/help_pages.h"
 #include "flow/title_screen.h"
 #include "menus/menu_catalogue.h"
@@ -69,20 +70,6 @@ void PrepareReadingScreen(Platform& platform) {
   PrepareHandPanel(platform);
 }
 
-void DrawOutputChoiceBox(Platform& platform) {
-  const std::string rule(38, '\xCD');
-  platform.MoveCursor(8, 21);
-  platform.PutLine("\xC9" + rule + "\xBB");
-  for (int row = 9; row <= 15; ++row) {
-    platform.MoveCursor(row, 21);
-    platform.PutText("\xBA");
-    platform.MoveCursor(row, 60);
-    platform.PutText("\xBA");
-  }
-  platform.MoveCursor(16, 21);
-  platform.PutLine("\xC8" + rule + "\xBC");
-}
-
 void RunAgainPrompt(Platform& platform) {
   platform.SetColors(14);
   platform.ClearScreen();
@@ -126,51 +113,44 @@ void PrinterNotReadyScreen(Platform& platform) {
   EndProgram();  // not reached: the prompt ends or restarts the run
 }
 
-[[noreturn]] void PrinterOnlyChoice(Platform& platform,
-                                    const PalmReading& reading) {
-  platform.SetColors(14, 1);
-  platform.ClearScreen();
-  DrawOutputChoiceBox(platform);
-  platform.MoveCursor(10, 30);
-  platform.PutLine("PRINT TO PRINTER  (P)");
-  platform.MoveCursor(11, 34);
-  platform.PutLine("Run again  (R)");
-  platform.SetColors(15);
-  platform.MoveCursor(13, 31);
-  platform.PutLine("ENTER  or <P> or <R>");
-  platform.MoveCursor(14, 33);
-  platform.PutLine(" <Esc>  to QUIT ");
-  for (;;) {
-    const std::string key = platform.PollKey();
-    if (key == kEscKey) QuitProgram(platform);
-    if (IsKey(key, 'P')) PrinterPath(platform, reading);
-    if (IsKey(key, 'R')) RunAgain();
-  }
-}
+// The two forms of the output choice: before the screen report, and after
+// it, when only the printer is left.
+struct OutputChoiceForm {
+  int title_col;
+  const char* title;
+  int keys_col;
+  const char* keys;
+  bool offers_screen;
+};
 
-[[noreturn]] void FullOutputChoice(Platform& platform,
-                                   const PalmReading& reading) {
-  platform.SetViewport(0, 0, 639, 349, 1);
-  platform.SetColors(14);
-  DrawOutputChoiceBox(platform);
-  platform.MoveCursor(10, 24);
-  platform.PutLine("PRINT TO SCREEN OR PRINTER  (S/P)");
+constexpr OutputChoiceForm kFullChoice{24, "PRINT TO SCREEN OR PRINTER  (S/P)",
+                                       29, "ENTER  <S> or <P> or <R>", true};
+constexpr OutputChoiceForm kPrinterOnlyChoice{30, "PRINT TO PRINTER  (P)", 31,
+                                              "ENTER  or <P> or <R>", false};
+
+[[noreturn]] void OutputChoice(Platform& platform, const PalmReading& reading,
+                               const OutputChoiceForm& form) {
+  DrawDoubleFrame(platform, 8, 21, 16, 60);
+  platform.MoveCursor(10, form.title_col);
+  platform.PutLine(form.title);
   platform.MoveCursor(11, 34);
   platform.PutLine("Run again  (R)");
   platform.SetColors(15);
-  platform.MoveCursor(13, 29);
-  platform.PutLine("ENTER  <S> or <P> or <R>");
+  platform.MoveCursor(13, form.keys_col);
+  platform.PutLine(form.keys);
   platform.MoveCursor(14, 33);
   platform.PutLine(" <Esc>  to QUIT ");
   for (;;) {
     const std::string key = platform.PollKey();
     if (key == kEscKey) QuitProgram(platform);
     if (IsKey(key, 'P')) PrinterPath(platform, reading);
-    if (IsKey(key, 'S')) {
-      ShowScreenReport(platform, reading);
-      PrinterOnlyChoice(platform, reading);
-    }
     if (IsKey(key, 'R')) RunAgain();
+    if (form.offers_screen && IsKey(key, 'S')) {
+      ShowScreenReport(platform, reading);
+      platform.SetColors(14, 1);
+      platform.ClearScreen();
+      OutputChoice(platform, reading, kPrinterOnlyChoice);
+    }
   }
 }
 
@@ -202,7 +182,9 @@ void MainSequence(Platform& platform, PalmReading& reading,
       observer.after_line_step(line, reading, platform.display());
     }
   }
-  FullOutputChoice(platform, reading);
+  platform.SetViewport(0, 0, 639, 349, 1);
+  platform.SetColors(14);
+  OutputChoice(platform, reading, kFullChoice);
 }
 
 int RunProgram(Platform& platform, const RunObserver& observer) {

@@ -56,14 +56,14 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, int timeout_ms) {
 
 }  // namespace
 
-std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& spec) {
-  if (!spec.empty() && spec[0] == '|') {
-    std::istringstream in(spec.substr(1));
+std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& target) {
+  if (!target.empty() && target[0] == '|') {
+    std::istringstream in(target.substr(1));
     std::vector<std::string> words;
     for (std::string word; in >> word;) words.push_back(word);
     return std::make_unique<CommandTarget>(std::move(words));
   }
-  return std::make_unique<FileTarget>(spec);
+  return std::make_unique<FileTarget>(target);
 }
 
 FileTarget::~FileTarget() { Close(); }

@@ -11,7 +11,7 @@
 namespace chirovista {
 
 // "|COMMAND ARGS" gives a command target, anything else a path.
-std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& spec);
+std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& target);
 
 class FileTarget : public PrinterTarget {
  public:

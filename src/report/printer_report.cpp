@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/endings.h"
+#include "flow/frame.h"
 #include "platform/keys.h"
 #include "report/paragraph_catalogue.h"
 
@@ -28,16 +29,7 @@ void ReadyScreen(Platform& platform) {
   platform.SetViewport(0, 0, 639, 349, kBlue);
   platform.SetColors(kFrameColour, kBlue);
   platform.ClearScreen();
-  platform.MoveCursor(2, 2);
-  platform.PutLine("\xC9" + std::string(76, '\xCD') + "\xBB");
-  for (int row = 3; row <= 22; ++row) {
-    platform.MoveCursor(row, 2);
-    platform.PutText("\xBA");
-    platform.MoveCursor(row, 79);
-    platform.PutText("\xBA");
-  }
-  platform.MoveCursor(23, 2);
-  platform.PutLine("\xC8" + std::string(76, '\xCD') + "\xBC");
+  DrawDoubleFrame(platform, 2, 2, 23, 79);
   platform.MoveCursor(6, 2);
   platform.PutLine("\xC7" + std::string(76, '\xC4') + "\xB6");
   platform.SetColors(kTextColour);

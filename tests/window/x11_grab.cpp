@@ -17,29 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "x11_window.h"
+
 namespace {
 
 struct Image {
   int w = 0, h = 0;
   std::vector<unsigned char> rgb;
 };
-
-Window FindWindow(Display* x, Window root, const char* name) {
-  char* window_name = nullptr;
-  if (XFetchName(x, root, &window_name) != 0 && window_name != nullptr) {
-    const bool same = std::strcmp(window_name, name) == 0;
-    XFree(window_name);
-    if (same) return root;
-  }
-  Window parent = 0, root_return = 0, *children = nullptr;
-  unsigned n = 0;
-  if (XQueryTree(x, root, &root_return, &parent, &children, &n) == 0) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && found == 0; ++i)
-    found = FindWindow(x, children[i], name);
-  if (children != nullptr) XFree(children);
-  return found;
-}
 
 bool Grab(Display* x, Window w, Image& image) {
   XWindowAttributes attributes;
@@ -133,7 +118,7 @@ int main(int argc, char** argv) {
   const char* id = std::getenv("WINDOW_ID");
   const Window w = id != nullptr
                        ? static_cast<Window>(std::strtoul(id, nullptr, 0))
-                       : FindWindow(x, DefaultRootWindow(x), "CHIROVISTA");
+                       : FindNamedWindow(x, DefaultRootWindow(x), "CHIROVISTA");
   if (w == 0) {
     std::fprintf(stderr, "x11_grab: no CHIROVISTA window\n");
     return 2;
