@@ -66,11 +66,8 @@ void Press(Display* x, Window w, KeySym symbol) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const auto start = Clock::now();
-  if (argc < 2) return 2;
-  Display* x = XOpenDisplay(nullptr);
-  if (x == nullptr) return 2;
+// Everything after the display is open; main closes it again.
+int Command(Display* x, int argc, char** argv, Clock::time_point start) {
   const std::string command = argv[1];
   Window w = 0;
   while ((w = FindNamedWindow(x, DefaultRootWindow(x), "CHIROVISTA")) == 0) {
@@ -104,4 +101,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   return 2;
+}
+
+int main(int argc, char** argv) {
+  const auto start = Clock::now();
+  if (argc < 2) return 2;
+  Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) return 2;
+  const int status = Command(x, argc, argv, start);
+  XCloseDisplay(x);
+  return status;
 }

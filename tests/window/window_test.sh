@@ -39,6 +39,16 @@ start() {  # start ASPECT SCALE
   done
   echo "FAIL: no window"; cat "$work/err"; exit 1
 }
+wait_exit() {  # the program's exit status, or a failure after 10 s
+  for _ in $(seq 200); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    kill -KILL "$app_pid"; echo "FAIL: the program did not end"; fail=1
+  fi
+  wait "$app_pid"
+}
 type_keys() { xdotool type --window "$win" --delay 30 "$1"; }
 key() { xdotool key --window "$win" "$@"; }
 
@@ -56,7 +66,7 @@ type_keys x;           check "refused key" "$work/trace/screen-0004.png"
 type_keys 1;           check "message dismissed" "$work/trace/screen-0005.png"
 type_keys 00000000;    check "output choice" "$work/trace/screen-0013.png"
 key Escape 2>/dev/null  # the window is gone before the key is let go
-wait "$app_pid"; status=$?
+wait_exit; status=$?
 [[ $status == 0 ]] && echo "ok: Esc ends with 0" || { echo "FAIL: exit $status"; fail=1; }
 
 # 4:3 at twice the size: sharp scaling keeps every pixel's centre exact.
@@ -65,14 +75,14 @@ start 4:3 2
 check "title at 4:3" "$work/trace/screen-0001.png"
 key Return;            check "life menu at 4:3" "$work/trace/screen-0002.png"
 "$grab" close - || { echo "FAIL: could not close the window"; fail=1; }
-wait "$app_pid"; status=$?
+wait_exit; status=$?
 [[ $status == 0 ]] && echo "ok: closing the window ends with 0" || { echo "FAIL: exit $status"; fail=1; }
 
 export CHIROVISTA_ASPECT=square
 start square 1
 check "title again" "$work/trace/screen-0001.png"
 kill -TERM "$app_pid"
-wait "$app_pid"; status=$?
+wait_exit; status=$?
 [[ $status == 143 ]] && echo "ok: SIGTERM ends with 143" || { echo "FAIL: exit $status"; fail=1; }
 
 exit $fail

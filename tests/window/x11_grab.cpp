@@ -104,16 +104,8 @@ bool WritePng(const char* path, const Image& image) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: x11_grab compare|save|wait-change ARG\n");
-    return 2;
-  }
-  Display* x = XOpenDisplay(nullptr);
-  if (x == nullptr) {
-    std::fprintf(stderr, "x11_grab: no X display\n");
-    return 2;
-  }
+// Everything after the display is open; main closes it again.
+int Command(Display* x, char** argv) {
   // The window the caller found (WINDOW_ID), or the first of that name.
   const char* id = std::getenv("WINDOW_ID");
   const Window w = id != nullptr
@@ -173,4 +165,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: x11_grab compare|save|wait-change ARG\n");
+    return 2;
+  }
+  Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) {
+    std::fprintf(stderr, "x11_grab: no X display\n");
+    return 2;
+  }
+  const int status = Command(x, argv);
+  XCloseDisplay(x);
+  return status;
 }
