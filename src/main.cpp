@@ -31,15 +31,17 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
-}  // namespace
-
+// Where printouts go, as the line after each printout says it.
 std::string DescribePrinter(const std::string& target) {
-  if (!target.empty() && target[0] == '|')
+  if (!target.empty() && target[0] == '|') {
     return "the command " + target.substr(1);
+  }
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(target, ec);
   return ec ? target : absolute.string();
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Before any thread starts, so that every thread leaves the two signals
@@ -102,8 +104,7 @@ int main(int argc, char** argv) {
     WindowSettings window;
     window.scale = options.scale;
     window.fullscreen = options.fullscreen;
-    window.aspect = options.aspect == Aspect::kSquare ? PixelAspect::kSquare
-                                                      : PixelAspect::k4By3;
+    window.aspect = options.aspect;
     window.mute = options.mute;
     backend = std::make_unique<SdlBackend>(window);
   }

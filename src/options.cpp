@@ -113,9 +113,9 @@ std::variant<Options, std::string> ParseOptions(
       options.fullscreen = true;
     } else if (name == "--aspect") {
       if (value == "4:3") {
-        options.aspect = Aspect::k4By3;
+        options.aspect = PixelAspect::k4By3;
       } else if (value == "square") {
-        options.aspect = Aspect::kSquare;
+        options.aspect = PixelAspect::kSquare;
       } else {
         return "--aspect " + value + " is neither 4:3 nor square";
       }

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "platform/date.h"
+#include "platform/scaler.h"
 
 namespace chirovista {
-
-enum class Aspect { k4By3, kSquare };
 
 struct Options {
   bool headless = false;
@@ -22,7 +21,7 @@ struct Options {
   bool no_ega = false;
   int scale = 0;  // 0: fit the desktop
   bool fullscreen = false;
-  Aspect aspect = Aspect::k4By3;
+  PixelAspect aspect = PixelAspect::k4By3;
   bool mute = false;
   bool help = false;
   bool version = false;

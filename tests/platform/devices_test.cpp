@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,35 @@ TEST(PrinterTargets, DeviceThatTakesNothingIsNotReady) {
   stuck.Close();
   ::close(reader);
   std::remove(fifo.c_str());
+}
+
+TEST(PrinterTargets, CommandStartsWithOrdinarySignals) {
+  // The program blocks SIGINT and SIGTERM for its watcher and ignores
+  // SIGPIPE; the printer command must not inherit either.
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string status = ::testing::TempDir() + "/command-status.txt";
+  std::remove(status.c_str());
+  auto target = MakePrinterTarget("|cp /proc/self/status " + status);
+  target->Open();
+  target->Close();
+  pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+  std::signal(SIGPIPE, SIG_DFL);
+  std::ifstream in(status);
+  std::string line, sig_blk, sig_ign;
+  while (std::getline(in, line)) {
+    if (line.rfind("SigBlk:", 0) == 0) sig_blk = line;
+    if (line.rfind("SigIgn:", 0) == 0) sig_ign = line;
+  }
+  EXPECT_EQ(sig_blk, "SigBlk:\t0000000000000000");
+  ASSERT_FALSE(sig_ign.empty());
+  const unsigned long long ignored =
+      std::stoull(sig_ign.substr(8), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << sig_ign;
+  std::remove(status.c_str());
 }
 
 TEST(PrinterTargets, CommandThatFailsMakesTheNextOperationFail) {
