@@ -109,5 +109,7 @@ int main(int argc, char** argv) {
     backend = std::make_unique<SdlBackend>(window);
   }
   Platform platform(*backend, *printer_target, std::move(config));
-  return RunProgram(platform);
+  const ProgramEnd end = RunProgram(platform);
+  if (!end.message.empty()) std::cerr << "chirovista: " << end.message << "\n";
+  return end.status;
 }

@@ -1,7 +1,6 @@
 // The main sequence and the two failure screens that belong to it.
 #include "flow/main_sequence.h"
 
-#include <cstdio>
 #include <string>
 
 #include "flow/endings.h"
@@ -187,29 +186,26 @@ void MainSequence(Platform& platform, PalmReading& reading,
   OutputChoice(platform, reading, kFullChoice);
 }
 
-int RunProgram(Platform& platform, const RunObserver& observer) {
+ProgramEnd RunProgram(Platform& platform, const RunObserver& observer) {
   for (;;) {
-    int status = kExitNormal;
+    ProgramEnd outcome;
     try {
       try {
         PalmReading reading;  // a new run starts blank
         MainSequence(platform, reading, observer);
       } catch (const PrinterError& error) {
         FatalReport(platform, error);
-        status = kExitFatal;
+        outcome.status = kExitFatal;
       }
     } catch (const RunRestart&) {
       platform.CloseDevices();
       platform.ResetViewport();
       continue;
     } catch (const ProgramEnd& end) {
-      status = end.status;
-      if (!end.message.empty()) {
-        std::fprintf(stderr, "chirovista: %s\n", end.message.c_str());
-      }
+      outcome = end;
     }
-    platform.FinishProgram(status);
-    return status;
+    platform.FinishProgram(outcome.status);
+    return outcome;
   }
 }
 

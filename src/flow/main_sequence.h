@@ -6,6 +6,7 @@
 
 #include "flow/palm_reading.h"
 #include "platform/platform.h"
+#include "platform/run_control.h"
 
 namespace chirovista {
 
@@ -21,8 +22,9 @@ struct RunObserver {
 [[noreturn]] void MainSequence(Platform& platform, PalmReading& reading,
                                const RunObserver& observer = {});
 
-// Runs the program until it ends and returns its exit status: every
-// restart, ending and fatal report is handled here.
-int RunProgram(Platform& platform, const RunObserver& observer = {});
+// Runs the program until it ends and returns how it ended (the exit status
+// and a note for the user, if any): every restart, ending and fatal report
+// is handled here.
+ProgramEnd RunProgram(Platform& platform, const RunObserver& observer = {});
 
 }  // namespace chirovista

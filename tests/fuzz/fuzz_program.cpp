@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                   const Display&) {
       CheckMarks(line, reading);
     };
-    status = RunProgram(platform, observer);
+    status = RunProgram(platform, observer).status;
   }
   if (status != kExitNormal && status != kExitFatal &&
       status != kExitScriptUsedUp) {

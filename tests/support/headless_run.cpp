@@ -115,7 +115,7 @@ RunResult RunHeadless(std::string_view script, const RunSetup& setup) {
       result.readings.push_back(reading);
       result.pictures.push_back(Snap(display));
     };
-    result.status = RunProgram(platform, observer);
+    result.status = RunProgram(platform, observer).status;
   }
   result.screens = std::move(trace.screens);
   result.events = std::move(trace.events);
