@@ -1,12 +1,15 @@
 // The command line of the installed program: options, errors and files.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,8 +115,28 @@ TEST(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
     EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
   }
   EXPECT_FALSE(fs::exists(dir + "/screen-0007.png"));
-  const std::string png = ReadFile(dir + "/screen-0001.png");
-  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // The title's picture as the PNG shows it: light blue around the boxes,
+  // black inside, the green frame.
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(
+      png_image_begin_read_from_file(&png, (dir + "/screen-0001.png").c_str()),
+      0);
+  png.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
+  ASSERT_NE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr), 0);
+  ASSERT_EQ(png.width, 640u);
+  ASSERT_EQ(png.height, 350u);
+  auto at = [&](int x, int y) {
+    const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  for (int x = 0; x < 640; x += 13) {
+    EXPECT_EQ(at(x, 19 * 14 + 5), (std::array<int, 3>{85, 85, 255}))
+        << x;  // row 20
+  }
+  EXPECT_EQ(at(200, 120), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(at(19 * 8 + 3, 5 * 14 + 7), (std::array<int, 3>{0, 170, 0}));
   const std::string text = ReadFile(dir + "/screen-0001.txt");
   EXPECT_EQ(Lines(text), 25);
   EXPECT_NE(text.find("<I> FOR INFO.... <ENTER> TO CONTINUE"),
