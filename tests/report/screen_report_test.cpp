@@ -18,8 +18,7 @@ std::string Stars(int n) {
 }
 
 // The screens of the report: every page wait, then the finished page.
-std::vector<Snapshot> ReportPages(const Picks& picks, const RunResult& run) {
-  (void)picks;
+std::vector<Snapshot> ReportPages(const RunResult& run) {
   std::vector<Snapshot> pages;
   for (const Snapshot& s : run.screens) {
     if (s.Cells(25, 1, 19) == "<ENTER> TO CONTINUE" &&
@@ -39,7 +38,7 @@ RunResult Show(const Picks& picks, int enters) {
 TEST(ScreenReport, NoMarksTwoPagesOfHeadings) {
   const RunResult run = Show({}, 2);
   EXPECT_EQ(run.status, kExitNormal);
-  const std::vector<Snapshot> pages = ReportPages({}, run);
+  const std::vector<Snapshot> pages = ReportPages(run);
   ASSERT_EQ(pages.size(), 2u);
   const Snapshot& one = pages[0];
   EXPECT_EQ(one.Cells(2, 21, 60), "YOUR PALM READING ANALYSIS ON 03-07-1991");
@@ -73,7 +72,7 @@ TEST(ScreenReport, NoMarksTwoPagesOfHeadings) {
 
 TEST(ScreenReport, AllFiftyMarksFourteenPages) {
   const RunResult run = Show(AllPicks(), 14);
-  const std::vector<Snapshot> pages = ReportPages(AllPicks(), run);
+  const std::vector<Snapshot> pages = ReportPages(run);
   ASSERT_EQ(pages.size(), 14u);
   EXPECT_EQ(pages[0].Cells(7, 3, 40), "   Unhealthy? Sick? Who? Me? Never! Yo");
   EXPECT_EQ(pages[0].Cells(17, 6, 30), "Lady Luck is with you!!!!");
@@ -92,7 +91,7 @@ TEST(ScreenReport, FullFirstPageScrollsByOneRow) {
   Picks picks;
   picks[1] = {1, 2, 3};
   const RunResult run = Show(picks, 3);
-  const std::vector<Snapshot> pages = ReportPages(picks, run);
+  const std::vector<Snapshot> pages = ReportPages(run);
   ASSERT_EQ(pages.size(), 3u);
   const Snapshot& one = pages[0];
   EXPECT_EQ(one.Cells(1, 21, 60), "YOUR PALM READING ANALYSIS ON 03-07-1991");
@@ -138,7 +137,7 @@ TEST(ScreenReport, HealthFiveAtEighteenEndsWithoutAWait) {
   }
   ASSERT_EQ(RowsBeforeHealthFive(picks), 18);
   const RunResult run = Show(picks, 20);
-  const std::vector<Snapshot> pages = ReportPages(picks, run);
+  const std::vector<Snapshot> pages = ReportPages(run);
   ASSERT_FALSE(pages.empty());
   const Snapshot& last = pages.back();
   EXPECT_EQ(last.Cells(25, 35, 69), " FINISHED.....FINISHED.....FINISHED");
@@ -150,7 +149,7 @@ TEST(ScreenReport, KeysTypedAheadAreReadByTheNextWait) {
   // The Enter typed with the S ends the first page wait at once.
   const RunResult ahead =
       RunHeadless(MarksScript({}) + " [S{Enter}] a {Up} {Enter} {Esc}");
-  const std::vector<Snapshot> pages = ReportPages({}, ahead);
+  const std::vector<Snapshot> pages = ReportPages(ahead);
   ASSERT_GE(pages.size(), 1u);
   EXPECT_EQ(pages[0].Cells(25, 35, 69), " FINISHED.....FINISHED.....FINISHED");
   // Letters and cursor keys at a wait change nothing.
