@@ -84,11 +84,6 @@ class Platform {
   void FinishProgram(int status);
 
   const Display& display() const { return display_; }
-  const std::string& graphics_failure_reason() const {
-    return graphics_reason_;
-  }
-  std::int64_t printer_bytes_sent() const { return printer_.bytes_sent(); }
-  int idle_count() const { return idle_count_; }
 
  private:
   void Busy() { empty_polls_ = 0; }

@@ -137,11 +137,9 @@ void PrinterChannel::Flush() {
     // The column follows the bytes the printer did take.
     const auto taken = static_cast<std::size_t>(error.bytes_sent - before);
     for (std::size_t i = 0; i < taken && i < pending_.size(); ++i) {
-      if (pending_[i] == 10) {
-        column_ = 0;
-      } else if (pending_[i] >= 32 && ++column_ == kLineWidth) {
-        column_ = 0;
-      }
+      const bool line_end = pending_[i] == 10 ||
+                            (pending_[i] >= 32 && ++column_ == kLineWidth);
+      if (line_end) column_ = 0;
     }
     pending_.clear();
     events_(std::string("printer error ") +

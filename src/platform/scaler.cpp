@@ -64,7 +64,7 @@ std::vector<Scaler::Tap> Scaler::Taps(int out, int source, int factor) {
     }
     const int i1 = std::min(i0 + 1, sharp - 1);
     i0 = std::min(i0, sharp - 1);
-    Tap tap{i0 / factor, i1 / factor, static_cast<int>(f * 256 + 0.5)};
+    Tap tap{i0 / factor, i1 / factor, static_cast<int>(std::lround(f * 256))};
     if (tap.a == tap.b || tap.weight == 0) tap = {tap.a, tap.a, 0};
     if (tap.weight >= 256) tap = {tap.b, tap.b, 0};
     taps[static_cast<std::size_t>(u)] = tap;
