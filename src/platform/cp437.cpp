@@ -70,30 +70,34 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
+std::vector<char32_t> DecodeUtf8(std::string_view utf8) {
+  std::vector<char32_t> out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const auto lead = static_cast<unsigned char>(utf8[i++]);
     int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
     char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    ++i;
     for (; extra > 0 && i < utf8.size(); --extra, ++i) {
       cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
     }
-    char code = '?';
-    if (cp < 0x80) {
-      code = static_cast<char>(cp);
-    } else {
-      for (int c = 128; c < 256; ++c) {
-        if (kCp437ToUnicode[c] == cp) code = static_cast<char>(c);
-      }
-      for (int c = 1; c < 32; ++c) {
-        if (kCp437ToUnicode[c] == cp) code = static_cast<char>(c);
-      }
-      if (cp == kCp437ToUnicode[127]) code = 127;
-    }
-    out.push_back(code);
+    out.push_back(cp);
+  }
+  return out;
+}
+
+int Cp437Code(char32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  for (int code = 1; code < 256; ++code) {
+    if ((code < 32 || code >= 127) && kCp437ToUnicode[code] == cp) return code;
+  }
+  return -1;
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  for (const char32_t cp : DecodeUtf8(utf8)) {
+    const int code = Cp437Code(cp);
+    out.push_back(code < 0 ? '?' : static_cast<char>(code));
   }
   return out;
 }

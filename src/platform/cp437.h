@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace chirovista {
 
@@ -15,6 +16,12 @@ void AppendUtf8(std::string& out, char32_t code_point);
 
 // The UTF-8 form of a text of CP437 codes.
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// The code points of a UTF-8 text.
+std::vector<char32_t> DecodeUtf8(std::string_view utf8);
+
+// The CP437 code of a character, or -1 when CP437 has none.
+int Cp437Code(char32_t code_point);
 
 // The CP437 codes of a UTF-8 text; characters CP437 lacks become "?".
 std::string Utf8ToCp437(std::string_view utf8);

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/cp437.h"
 #include "platform/run_control.h"
 #include "platform/screen_text.h"
+#include "platform/sdl/sdl_keys.h"
 
 namespace chirovista {
 namespace {
@@ -35,54 +35,6 @@ bool MayHaveSound() {
     if (access((std::string(runtime) + socket).c_str(), F_OK) == 0) return true;
   }
   return false;
-}
-
-// Extended keys by their SDL key code, with their PC scan codes.
-int ScanCodeOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_F1:
-      return 59;
-    case SDLK_F2:
-      return 60;
-    case SDLK_F3:
-      return 61;
-    case SDLK_F4:
-      return 62;
-    case SDLK_F5:
-      return 63;
-    case SDLK_F6:
-      return 64;
-    case SDLK_F7:
-      return 65;
-    case SDLK_F8:
-      return 66;
-    case SDLK_F9:
-      return 67;
-    case SDLK_F10:
-      return 68;
-    case SDLK_UP:
-      return 72;
-    case SDLK_DOWN:
-      return 80;
-    case SDLK_LEFT:
-      return 75;
-    case SDLK_RIGHT:
-      return 77;
-    case SDLK_HOME:
-      return 71;
-    case SDLK_END:
-      return 79;
-    case SDLK_PAGEUP:
-      return 73;
-    case SDLK_PAGEDOWN:
-      return 81;
-    case SDLK_INSERT:
-      return 82;
-    case SDLK_DELETE:
-      return 83;
-    default:
-      return -1;
-  }
 }
 
 // The speaker: a square wave whose frequency and length the program sets.
@@ -187,47 +139,11 @@ struct SdlBackend::Impl {
         }
         must_present = true;
         break;
-      case SDL_TEXTINPUT: {
-        const std::string cp437 = Utf8ToCp437(event.text.text);
-        // Characters CP437 lacks come back as "?"; a typed "?" is kept.
-        std::string_view text = event.text.text;
-        std::size_t i = 0;
-        for (char c : cp437) {
-          const bool real_question = i < text.size() && text[i] == '?';
-          if (c != '?' || real_question) {
-            keys.Push(Key::Char(static_cast<std::uint8_t>(c)));
-          }
-          // Step over the UTF-8 bytes of this character.
-          ++i;
-          while (i < text.size() &&
-                 (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-            ++i;
-          }
-        }
+      case SDL_TEXTINPUT:
+      case SDL_KEYDOWN:
+        if (IsFullscreenToggle(event)) ToggleFullscreen();
+        for (const Key& key : KeysOfEvent(event)) keys.Push(key);
         break;
-      }
-      case SDL_KEYDOWN: {
-        const SDL_Keycode key = event.key.keysym.sym;
-        const Uint16 mod = event.key.keysym.mod;
-        if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-          ToggleFullscreen();  // not the program's key
-          break;
-        }
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-          keys.Push(Key::Char(13));
-        } else if (key == SDLK_ESCAPE) {
-          keys.Push(Key::Char(27));
-        } else if (key == SDLK_TAB) {
-          keys.Push(Key::Char(9));
-        } else if (key == SDLK_BACKSPACE) {
-          keys.Push(Key::Char(8));
-        } else if ((mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z) {
-          keys.Push(Key::Char(static_cast<std::uint8_t>(key - SDLK_a + 1)));
-        } else if (const int scan = ScanCodeOf(key); scan >= 0) {
-          keys.Push(Key::Extended(static_cast<std::uint8_t>(scan)));
-        }
-        break;
-      }
       default:
         break;
     }
