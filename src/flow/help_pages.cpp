@@ -4,6 +4,7 @@
 
 #include "flow/endings.h"
 #include "flow/help_texts.h"
+#include "flow/placement.h"
 #include "platform/keys.h"
 
 namespace chirovista {
@@ -13,10 +14,8 @@ void PreparePage(Platform& platform) {
   platform.SetColors(4, 1);
   platform.ClearScreen();
   const std::string rule(80, '\xCD');
-  platform.MoveCursor(2, 1);
-  platform.PutLine(rule);
-  platform.MoveCursor(22, 1);
-  platform.PutLine(rule);
+  PutLineAt(platform, 2, 1, rule);
+  PutLineAt(platform, 22, 1, rule);
   platform.SetColors(2);
   platform.MoveCursor(24, 31);
   platform.PutText("<ENTER> TO CONTINUE");  // no line end: nothing scrolls

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "flow/endings.h"
-#include "flow/frame.h"
 #include "flow/help_pages.h"
+#include "flow/placement.h"
 #include "flow/title_screen.h"
 #include "menus/menu_catalogue.h"
 #include "menus/option_menu.h"
@@ -29,10 +29,8 @@ bool IsKey(const std::string& key, char upper) {
 
 [[noreturn]] void GraphicsFailureScreen(Platform& platform) {
   platform.ClearScreen();
-  platform.MoveCursor(12, 21);
-  platform.PutLine("You need an EGA monitor to run this!");
-  platform.MoveCursor(13, 36);
-  platform.PutLine("ABORTED");
+  PutLineAt(platform, 12, 21, "You need an EGA monitor to run this!");
+  PutLineAt(platform, 13, 36, "ABORTED");
   platform.MoveCursor(1, 1);
   EndProgram();
 }
@@ -44,8 +42,7 @@ void StartUp(Platform& platform) {
   platform.ClearScreen();
   ShowTitleScreen(platform);
   platform.SetColors(15);
-  platform.MoveCursor(18, 23);
-  platform.PutLine("<I> FOR INFO.... <ENTER> TO CONTINUE");
+  PutLineAt(platform, 18, 23, "<I> FOR INFO.... <ENTER> TO CONTINUE");
   platform.MoveCursor(1, 1);
 }
 
@@ -72,10 +69,8 @@ void PrepareReadingScreen(Platform& platform) {
 void RunAgainPrompt(Platform& platform) {
   platform.SetColors(14);
   platform.ClearScreen();
-  platform.MoveCursor(10, 33);
-  platform.PutLine("RUN IT AGAIN?!");
-  platform.MoveCursor(12, 37);
-  platform.PutLine("(Y/N)");
+  PutLineAt(platform, 10, 33, "RUN IT AGAIN?!");
+  PutLineAt(platform, 12, 37, "(Y/N)");
   for (;;) {
     const std::string key = platform.WaitKey();
     if (IsKey(key, 'Y')) RunAgain();
@@ -87,12 +82,9 @@ void PrinterNotReadyScreen(Platform& platform) {
   platform.SetColors(14);
   platform.ClearScreen();
   platform.Tone(600, 1);
-  platform.MoveCursor(10, 31);
-  platform.PutLine("PRINTER NOT READY");
-  platform.MoveCursor(11, 28);
-  platform.PutLine("CORRECT AND HIT ANY KEY");
-  platform.MoveCursor(13, 33);
-  platform.PutLine("<Esc>  TO QUIT");
+  PutLineAt(platform, 10, 31, "PRINTER NOT READY");
+  PutLineAt(platform, 11, 28, "CORRECT AND HIT ANY KEY");
+  PutLineAt(platform, 13, 33, "<Esc>  TO QUIT");
   if (platform.WaitKey() == kEscKey) QuitProgram(platform);
 }
 
@@ -130,15 +122,11 @@ constexpr OutputChoiceForm kPrinterOnlyChoice{30, "PRINT TO PRINTER  (P)", 31,
 [[noreturn]] void OutputChoice(Platform& platform, const PalmReading& reading,
                                const OutputChoiceForm& form) {
   DrawDoubleFrame(platform, 8, 21, 16, 60);
-  platform.MoveCursor(10, form.title_col);
-  platform.PutLine(form.title);
-  platform.MoveCursor(11, 34);
-  platform.PutLine("Run again  (R)");
+  PutLineAt(platform, 10, form.title_col, form.title);
+  PutLineAt(platform, 11, 34, "Run again  (R)");
   platform.SetColors(15);
-  platform.MoveCursor(13, form.keys_col);
-  platform.PutLine(form.keys);
-  platform.MoveCursor(14, 33);
-  platform.PutLine(" <Esc>  to QUIT ");
+  PutLineAt(platform, 13, form.keys_col, form.keys);
+  PutLineAt(platform, 14, 33, " <Esc>  to QUIT ");
   for (;;) {
     const std::string key = platform.PollKey();
     if (key == kEscKey) QuitProgram(platform);

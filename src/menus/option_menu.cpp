@@ -4,6 +4,7 @@
 #include <string>
 
 #include "flow/endings.h"
+#include "flow/placement.h"
 #include "platform/keys.h"
 
 namespace chirovista {
@@ -30,20 +31,18 @@ std::string Rule(char left, char fill, char right) {
 void DrawMenuBox(Platform& platform, const MenuLayout& layout) {
   const std::string empty = Framed('\xBA', "", '\xBA');
   const std::string separator = Rule('\xC7', '\xC4', '\xB6');
-  auto put = [&](int row, const std::string& line) {
-    platform.MoveCursor(row, kMenuCol);
-    platform.PutLine(line);
-  };
-  put(3, Rule('\xC9', '\xCD', '\xBB'));
-  put(4, empty);
-  put(5, empty);
-  put(6, separator);
+  PutLineAt(platform, 3, kMenuCol, Rule('\xC9', '\xCD', '\xBB'));
+  PutLineAt(platform, 4, kMenuCol, empty);
+  PutLineAt(platform, 5, kMenuCol, empty);
+  PutLineAt(platform, 6, kMenuCol, separator);
   for (int i = 0; i < kBoxRowCount; ++i) {
-    put(kFirstBoxRow + i, Framed('\xBA', layout.box_rows[i], '\xBA'));
+    PutLineAt(platform, kFirstBoxRow + i, kMenuCol,
+              Framed('\xBA', layout.box_rows[i], '\xBA'));
   }
-  put(16, separator);
-  put(17, Framed('\xBA', " 0) EXIT .... TO NEXT SCREEN", '\xBA'));
-  put(18, Rule('\xC8', '\xCD', '\xBC'));
+  PutLineAt(platform, 16, kMenuCol, separator);
+  PutLineAt(platform, 17, kMenuCol,
+            Framed('\xBA', " 0) EXIT .... TO NEXT SCREEN", '\xBA'));
+  PutLineAt(platform, 18, kMenuCol, Rule('\xC8', '\xCD', '\xBC'));
 }
 
 void DrawMessageBox(Platform& platform) {
@@ -58,10 +57,8 @@ void DrawMessageBox(Platform& platform) {
 
 void ShowPrompt(Platform& platform) {
   platform.SetColors(kMenuColour);
-  platform.MoveCursor(20, kPromptCol);
-  platform.PutLine("      CHOOSE OPTION(S)   ");
-  platform.MoveCursor(21, kPromptCol);
-  platform.PutLine("         THEN EXIT!      ");
+  PutLineAt(platform, 20, kPromptCol, "      CHOOSE OPTION(S)   ");
+  PutLineAt(platform, 21, kPromptCol, "         THEN EXIT!      ");
 }
 
 // The message's words end at column 70 in every length; the rest is blank
@@ -98,13 +95,11 @@ void RunOptionMenu(Platform& platform, const MenuLayout& layout,
   }
   DrawMenuBox(platform, layout);
   platform.SetColors(kTitleColour);
-  platform.MoveCursor(4, layout.title_col);
-  platform.PutLine(layout.title);
+  PutLineAt(platform, 4, layout.title_col, layout.title);
   for (const MenuLabel& label : layout.labels) {
     if (label.text.empty()) continue;
     platform.SetColors(label.colour);
-    platform.MoveCursor(5, label.col);
-    platform.PutLine(label.text);
+    PutLineAt(platform, 5, label.col, label.text);
   }
   platform.SetColors(kMenuColour);
   DrawMessageBox(platform);
@@ -123,8 +118,7 @@ void RunOptionMenu(Platform& platform, const MenuLayout& layout,
     }
     const int k = key[0] - '0';
     marks[k - 1] = Mark::kYes;
-    platform.MoveCursor(layout.option_rows[k - 1], kPromptCol);
-    platform.PutLine("  ");
+    PutLineAt(platform, layout.option_rows[k - 1], kPromptCol, "  ");
     // Keys typed ahead during the pick: a waiting 0 leaves, and then a
     // waiting Esc quits; any other key read here is dropped.
     if (platform.PollKey() == "0") return;

@@ -1,6 +1,7 @@
 // What each line step draws on the hand before and after its menu.
 #include "picture/palm_figures.h"
 
+#include "flow/placement.h"
 #include "picture/figure_tables.h"
 #include "picture/hand_picture.h"
 
@@ -8,8 +9,7 @@ namespace chirovista {
 namespace {
 
 void PutLabel(Platform& platform, const PanelLabel& label) {
-  platform.MoveCursor(label.row, label.col);
-  platform.PutLine(label.text);
+  PutLineAt(platform, label.row, label.col, label.text);
 }
 
 void Draw(Platform& platform, int colour, std::span<const Segment> figure) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "flow/endings.h"
-#include "flow/frame.h"
+#include "flow/placement.h"
 #include "platform/keys.h"
 #include "report/paragraph_catalogue.h"
 
@@ -30,15 +30,11 @@ void ReadyScreen(Platform& platform) {
   platform.SetColors(kFrameColour, kBlue);
   platform.ClearScreen();
   DrawDoubleFrame(platform, 2, 2, 23, 79);
-  platform.MoveCursor(6, 2);
-  platform.PutLine("\xC7" + std::string(76, '\xC4') + "\xB6");
+  PutLineAt(platform, 6, 2, "\xC7" + std::string(76, '\xC4') + "\xB6");
   platform.SetColors(kTextColour);
-  platform.MoveCursor(4, 17);
-  platform.PutLine("READY TO PRINTOUT YOUR PALM ANALYSIS TO PRINTER");
-  platform.MoveCursor(10, 29);
-  platform.PutLine("PRESS <ENTER> TO PRINT");
-  platform.MoveCursor(12, 30);
-  platform.PutLine("PRESS <Esc> TO QUIT");
+  PutLineAt(platform, 4, 17, "READY TO PRINTOUT YOUR PALM ANALYSIS TO PRINTER");
+  PutLineAt(platform, 10, 29, "PRESS <ENTER> TO PRINT");
+  PutLineAt(platform, 12, 30, "PRESS <Esc> TO QUIT");
 }
 
 class Printout {
@@ -155,10 +151,8 @@ void PrintReport(Platform& platform, const PalmReading& reading) {
       EndProgram();
     }
   }
-  platform.MoveCursor(10, 29);
-  platform.PutLine(std::string(30, ' '));
-  platform.MoveCursor(12, 30);
-  platform.PutLine(std::string(30, ' '));
+  PutLineAt(platform, 10, 29, std::string(30, ' '));
+  PutLineAt(platform, 12, 30, std::string(30, ' '));
   SendPrintout(platform, reading);
 }
 

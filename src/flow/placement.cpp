@@ -1,8 +1,13 @@
-#include "flow/frame.h"
+#include "flow/placement.h"
 
 #include <string>
 
 namespace chirovista {
+
+void PutLineAt(Platform& platform, int row, int col, std::string_view text) {
+  platform.MoveCursor(row, col);
+  platform.PutLine(text);
+}
 
 void DrawDoubleFrame(Platform& platform, int top_row, int left_col,
                      int bottom_row, int right_col) {

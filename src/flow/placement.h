@@ -1,0 +1,19 @@
+// Absolute placement, as every screen of the program is built: a text at a
+// row and column, and double-line frames.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace chirovista {
+
+// MoveCursor to (row, col), then PutLine of the text.
+void PutLineAt(Platform& platform, int row, int col, std::string_view text);
+
+// The top and bottom lines whole, the sides a character at each end of
+// each row between them.
+void DrawDoubleFrame(Platform& platform, int top_row, int left_col,
+                     int bottom_row, int right_col);
+
+}  // namespace chirovista
