@@ -2,11 +2,15 @@
 // row and column, and double-line frames.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
 
 namespace chirovista {
+
+// A frame's row: `left`, `width` times `fill`, `right`.
+std::string FrameRow(char left, char fill, int width, char right);
 
 // MoveCursor to (row, col), then PutLine of the text.
 void PutLineAt(Platform& platform, int row, int col, std::string_view text);

@@ -10,10 +10,6 @@ namespace {
 constexpr int kFrameColour = 2;
 constexpr int kTextColour = 14;
 
-std::string Edge(char left, char fill, int width, char right) {
-  return left + std::string(static_cast<std::size_t>(width), fill) + right;
-}
-
 }  // namespace
 
 std::string BannerRow(std::string_view word, int row) {
@@ -30,12 +26,12 @@ std::string BannerRow(std::string_view word, int row) {
 
 void ShowTitleScreen(Platform& platform) {
   platform.SetColors(kFrameColour);
-  PutLineAt(platform, 6, 20, Edge('\xC9', '\xCD', 40, '\xBB'));
+  PutLineAt(platform, 6, 20, FrameRow('\xC9', '\xCD', 40, '\xBB'));
   for (int row = 7; row <= 18; ++row) {
-    PutLineAt(platform, row, 20, Edge('\xBA', ' ', 40, '\xBA'));
+    PutLineAt(platform, row, 20, FrameRow('\xBA', ' ', 40, '\xBA'));
   }
-  PutLineAt(platform, 17, 20, Edge('\xCC', '\xCD', 40, '\xB9'));
-  PutLineAt(platform, 19, 20, Edge('\xC8', '\xCD', 40, '\xBC'));
+  PutLineAt(platform, 17, 20, FrameRow('\xCC', '\xCD', 40, '\xB9'));
+  PutLineAt(platform, 19, 20, FrameRow('\xC8', '\xCD', 40, '\xBC'));
 
   platform.SetColors(kTextColour);
   for (int row = 0; row < 3; ++row) {
@@ -47,11 +43,11 @@ void ShowTitleScreen(Platform& platform) {
   PutLineAt(platform, 16, 35, "AN ANALYSIS");
 
   platform.SetColors(kFrameColour);
-  PutLineAt(platform, 21, 9, Edge('\xC9', '\xCD', 61, '\xBB'));
+  PutLineAt(platform, 21, 9, FrameRow('\xC9', '\xCD', 61, '\xBB'));
   PutLineAt(platform, 22, 9,
             "\xBA" + std::string(18, ' ') + "SCREEN AND PRINTER VERSION" +
                 std::string(17, ' ') + "\xBA");
-  PutLineAt(platform, 23, 9, Edge('\xC8', '\xCD', 61, '\xBC'));
+  PutLineAt(platform, 23, 9, FrameRow('\xC8', '\xCD', 61, '\xBC'));
 
   platform.SetColors(kTextColour);
   PutLineAt(platform, 22, 10, "[V 1.0B]");

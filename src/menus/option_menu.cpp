@@ -25,7 +25,7 @@ std::string Framed(char left, std::string_view inside, char right) {
 }
 
 std::string Rule(char left, char fill, char right) {
-  return Framed(left, std::string(kBoxInnerWidth, fill), right);
+  return FrameRow(left, fill, kBoxInnerWidth, right);
 }
 
 void DrawMenuBox(Platform& platform, const MenuLayout& layout) {

@@ -30,7 +30,7 @@ void ReadyScreen(Platform& platform) {
   platform.SetColors(kFrameColour, kBlue);
   platform.ClearScreen();
   DrawDoubleFrame(platform, 2, 2, 23, 79);
-  PutLineAt(platform, 6, 2, "\xC7" + std::string(76, '\xC4') + "\xB6");
+  PutLineAt(platform, 6, 2, FrameRow('\xC7', '\xC4', 76, '\xB6'));
   platform.SetColors(kTextColour);
   PutLineAt(platform, 4, 17, "READY TO PRINTOUT YOUR PALM ANALYSIS TO PRINTER");
   PutLineAt(platform, 10, 29, "PRESS <ENTER> TO PRINT");
