@@ -2,7 +2,7 @@
 // aside (the bytes go to memory).
 #include <benchmark/benchmark.h>
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/printer_targets.h"

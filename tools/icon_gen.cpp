@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "picture/hand_picture.h"
 #include "picture/palm_figures.h"
 #include "platform/headless/headless_backend.h"

@@ -1,10 +1,10 @@
-#include "flow/help_pages.h"
+#include "help_pages.h"
 
 #include <string>
 
-#include "flow/endings.h"
-#include "flow/help_texts.h"
-#include "flow/placement.h"
+#include "reading/endings.h"
+#include "help_texts.h"
+#include "screen/placement.h"
 #include "platform/keys.h"
 
 namespace chirovista {

@@ -1,12 +1,12 @@
 // The main sequence and the two failure screens that belong to it.
-#include "flow/main_sequence.h"
+#include "main_sequence.h"
 
 #include <string>
 
-#include "flow/endings.h"
-#include "flow/help_pages.h"
-#include "flow/placement.h"
-#include "flow/title_screen.h"
+#include "reading/endings.h"
+#include "help_pages.h"
+#include "screen/placement.h"
+#include "title_screen.h"
 #include "menus/menu_catalogue.h"
 #include "menus/option_menu.h"
 #include "picture/hand_picture.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "platform/platform.h"
 #include "platform/run_control.h"
 

@@ -1,7 +1,7 @@
-#include "flow/title_screen.h"
+#include "title_screen.h"
 
-#include "flow/placement.h"
-#include "flow/title_banner.h"
+#include "screen/placement.h"
+#include "title_banner.h"
 #include "platform/cp437.h"
 
 namespace chirovista {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "menus/menu_layout.h"
 
 namespace chirovista {

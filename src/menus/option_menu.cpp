@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "flow/endings.h"
-#include "flow/placement.h"
+#include "reading/endings.h"
+#include "screen/placement.h"
 #include "platform/keys.h"
 
 namespace chirovista {

@@ -1,7 +1,7 @@
 // The numbered menu of one palm line in the right panel.
 #pragma once
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "menus/menu_layout.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 // after it. Both expect the panel's viewport to be set and leave it set.
 #pragma once
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "platform/platform.h"
 
 namespace chirovista {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "report/paragraphs.h"
 
 namespace chirovista {

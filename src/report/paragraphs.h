@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "flow/endings.h"
-#include "flow/placement.h"
+#include "reading/endings.h"
+#include "screen/placement.h"
 #include "platform/keys.h"
 #include "report/paragraph_catalogue.h"
 

@@ -2,7 +2,7 @@
 // numbered 66-line pages made of line ends alone.
 #pragma once
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "platform/platform.h"
 
 namespace chirovista {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "flow/endings.h"
+#include "reading/endings.h"
 #include "platform/keys.h"
 #include "report/paragraph_catalogue.h"
 

@@ -1,7 +1,7 @@
 // The analysis on the screen, page by page, yellow on blue.
 #pragma once
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "platform/platform.h"
 
 namespace chirovista {

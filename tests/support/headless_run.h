@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 #include "platform/date.h"
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/palm_reading.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista::testing {
 

@@ -1,4 +1,4 @@
-#include "flow/placement.h"
+#include "screen/placement.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "flow/endings.h"
+#include "reading/endings.h"
 
 #include "platform/run_control.h"
 
