@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "reading/palm_reading.h"
 #include "picture/hand_picture.h"
 #include "picture/palm_figures.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/printer_targets.h"
+#include "reading/palm_reading.h"
 
 int main(int argc, char** argv) {
   using namespace chirovista;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "reading/endings.h"
 #include "help_texts.h"
-#include "screen/placement.h"
 #include "platform/keys.h"
+#include "reading/endings.h"
+#include "screen/placement.h"
 
 namespace chirovista {
 namespace {

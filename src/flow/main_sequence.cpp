@@ -3,18 +3,18 @@
 
 #include <string>
 
-#include "reading/endings.h"
 #include "help_pages.h"
-#include "screen/placement.h"
-#include "title_screen.h"
 #include "menus/menu_catalogue.h"
 #include "menus/option_menu.h"
 #include "picture/hand_picture.h"
 #include "picture/palm_figures.h"
 #include "platform/keys.h"
 #include "platform/run_control.h"
+#include "reading/endings.h"
 #include "report/printer_report.h"
 #include "report/screen_report.h"
+#include "screen/placement.h"
+#include "title_screen.h"
 
 namespace chirovista {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "reading/palm_reading.h"
 #include "platform/platform.h"
 #include "platform/run_control.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista {
 

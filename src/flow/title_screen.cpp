@@ -1,8 +1,8 @@
 #include "title_screen.h"
 
+#include "platform/cp437.h"
 #include "screen/placement.h"
 #include "title_banner.h"
-#include "platform/cp437.h"
 
 namespace chirovista {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "reading/palm_reading.h"
 #include "menus/menu_layout.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "platform/keys.h"
 #include "reading/endings.h"
 #include "screen/placement.h"
-#include "platform/keys.h"
 
 namespace chirovista {
 namespace {

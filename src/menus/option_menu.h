@@ -1,9 +1,9 @@
 // The numbered menu of one palm line in the right panel.
 #pragma once
 
-#include "reading/palm_reading.h"
 #include "menus/menu_layout.h"
 #include "platform/platform.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista {
 

@@ -1,9 +1,9 @@
 // What each line step draws on the hand before and after its menu.
 #include "picture/palm_figures.h"
 
-#include "screen/placement.h"
 #include "picture/figure_tables.h"
 #include "picture/hand_picture.h"
+#include "screen/placement.h"
 
 namespace chirovista {
 namespace {

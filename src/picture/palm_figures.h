@@ -2,8 +2,8 @@
 // after it. Both expect the panel's viewport to be set and leave it set.
 #pragma once
 
-#include "reading/palm_reading.h"
 #include "platform/platform.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista {
 

@@ -137,8 +137,8 @@ void PrinterChannel::Flush() {
     // The column follows the bytes the printer did take.
     const auto taken = static_cast<std::size_t>(error.bytes_sent - before);
     for (std::size_t i = 0; i < taken && i < pending_.size(); ++i) {
-      const bool line_end = pending_[i] == 10 ||
-                            (pending_[i] >= 32 && ++column_ == kLineWidth);
+      const bool line_end =
+          pending_[i] == 10 || (pending_[i] >= 32 && ++column_ == kLineWidth);
       if (line_end) column_ = 0;
     }
     pending_.clear();

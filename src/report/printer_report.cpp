@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "reading/endings.h"
-#include "screen/placement.h"
 #include "platform/keys.h"
+#include "reading/endings.h"
 #include "report/paragraph_catalogue.h"
+#include "screen/placement.h"
 
 namespace chirovista {
 namespace {

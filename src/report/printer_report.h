@@ -2,8 +2,8 @@
 // numbered 66-line pages made of line ends alone.
 #pragma once
 
-#include "reading/palm_reading.h"
 #include "platform/platform.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "reading/endings.h"
 #include "platform/keys.h"
+#include "reading/endings.h"
 #include "report/paragraph_catalogue.h"
 
 namespace chirovista {

@@ -1,8 +1,8 @@
 // The analysis on the screen, page by page, yellow on blue.
 #pragma once
 
-#include "reading/palm_reading.h"
 #include "platform/platform.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista {
 

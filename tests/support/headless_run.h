@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/palm_reading.h"
 #include "platform/date.h"
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/printer_targets.h"
 #include "platform/trace.h"
+#include "reading/palm_reading.h"
 
 namespace chirovista::testing {
 
