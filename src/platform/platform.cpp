@@ -19,11 +19,9 @@ Platform::Platform(Backend& backend, PrinterTarget& printer_target,
     : backend_(backend),
       config_(std::move(config)),
       printer_(printer_target),
-      channel_(printer_, [this](std::string_view line) { Log(line); }) {}
-
-void Platform::Log(std::string_view line) {
-  if (config_.trace != nullptr) config_.trace->Event(line);
-}
+      channel_(printer_, [this](std::string_view line) { trace_.Event(line); }),
+      script_(std::move(config_.script)),
+      trace_(config_.trace) {}
 
 bool Platform::SetGraphicsMode() {
   Busy();
@@ -110,28 +108,16 @@ void Platform::RestoreDisplay() {
 }
 
 void Platform::Idle() {
-  ++idle_count_;
-  Log("idle " + std::to_string(idle_count_));
-  if (config_.trace != nullptr) config_.trace->Screen(idle_count_, display_);
-  if (next_stroke_ < config_.script.strokes.size()) {
+  trace_.Idle(display_);
+  if (script_.has_next()) {
     backend_.SleepUntilUs(backend_.NowUs() + config_.typing_interval_us,
                           display_, keys_);
-    const ScriptStroke& stroke = config_.script.strokes[next_stroke_++];
-    for (const PrinterDirective& d : stroke.directives) {
-      printer_.SetState(d.state, d.bytes);
-    }
-    for (const Key& key : stroke.keys) {
-      keys_.Push(key);
-      Log("key " + KeyName(key));
-    }
+    script_.TypeNext(keys_, printer_, [this](const Key& key) {
+      trace_.Event("key " + KeyName(key));
+    });
     return;
   }
-  if (!trailing_applied_) {
-    trailing_applied_ = true;
-    for (const PrinterDirective& d : config_.script.trailing) {
-      printer_.SetState(d.state, d.bytes);
-    }
-  }
+  script_.Finish(printer_);
   backend_.WaitForInput(display_, keys_);
 }
 
@@ -173,7 +159,7 @@ void Platform::DiscardKeys() {
 
 void Platform::Tone(int freq_hz, int ticks) {
   Busy();
-  Log("tone " + std::to_string(freq_hz) + " " + std::to_string(ticks));
+  trace_.Event("tone " + std::to_string(freq_hz) + " " + std::to_string(ticks));
   if (backend_.NowUs() < tone_end_us_) {
     backend_.SleepUntilUs(tone_end_us_, display_, keys_);
   }
@@ -233,12 +219,10 @@ void Platform::AnnouncePrintout() {
 
 void Platform::FinishProgram(int status) {
   CloseDevices();
-  if (config_.trace != nullptr) {
-    config_.trace->Screen(idle_count_ + 1, display_);
-  }
+  trace_.End(display_);
   if (!graphics_entered_) backend_.ShowTextScreen(display_);
   RestoreDisplay();
-  Log("exit " + std::to_string(status));
+  trace_.Event("exit " + std::to_string(status));
 }
 
 }  // namespace chirovista

@@ -15,6 +15,7 @@
 #include "platform/key_script.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
+#include "platform/script_player.h"
 #include "platform/trace.h"
 
 namespace chirovista {
@@ -25,7 +26,7 @@ struct PlatformConfig {
   bool no_ega = false;                        // the graphics switch fails
   std::optional<CalendarDate> date;           // instead of the local date
   KeyScript script;                           // typed at idle points
-  TraceSink* trace = nullptr;                 // not owned
+  TraceSink* trace = nullptr;                 // not owned; may be null
   std::int64_t typing_interval_us = 200'000;  // a person's pace per stroke
   // Set to a signal number when the program is asked to stop; not owned.
   const std::atomic<int>* interrupt = nullptr;
@@ -37,6 +38,9 @@ class Platform {
  public:
   Platform(Backend& backend, PrinterTarget& printer_target,
            PlatformConfig config);
+  // The printer channel keeps a pointer back to its platform.
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
 
   // Display services.
   // False when the display cannot provide the mode; nothing changes then.
@@ -90,7 +94,6 @@ class Platform {
   // Ends the run when a signal asked for it.
   void CheckInterrupt() const;
   void Idle();
-  void Log(std::string_view line);
 
   Backend& backend_;
   PlatformConfig config_;
@@ -100,10 +103,9 @@ class Platform {
   PrinterChannel channel_;
   std::string graphics_reason_;
   bool graphics_entered_ = false;
-  std::size_t next_stroke_ = 0;
-  bool trailing_applied_ = false;
+  ScriptPlayer script_;
+  RunTrace trace_;
   int empty_polls_ = 0;
-  int idle_count_ = 0;
   std::int64_t tone_end_us_ = 0;
 };
 

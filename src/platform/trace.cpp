@@ -13,6 +13,21 @@
 
 namespace chirovista {
 
+void RunTrace::Event(std::string_view line) {
+  if (sink_ != nullptr) sink_->Event(line);
+}
+
+void RunTrace::Idle(const Display& display) {
+  ++idle_count_;
+  if (sink_ == nullptr) return;
+  sink_->Event("idle " + std::to_string(idle_count_));
+  sink_->Screen(idle_count_, display);
+}
+
+void RunTrace::End(const Display& display) {
+  if (sink_ != nullptr) sink_->Screen(idle_count_ + 1, display);
+}
+
 bool DirectoryTrace::Prepare(const std::string& dir, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

@@ -18,6 +18,26 @@ class TraceSink {
   virtual void Event(std::string_view line) = 0;
 };
 
+// Numbers the idle points of a run and records each, with the events
+// between them, in a sink; with no sink it only counts.
+class RunTrace {
+ public:
+  explicit RunTrace(TraceSink* sink) : sink_(sink) {}
+
+  // One line of the events log.
+  void Event(std::string_view line);
+  // The next idle point: its "idle N" line, then its screen.
+  void Idle(const Display& display);
+  // The screen at the end of the run, numbered after the last idle point.
+  void End(const Display& display);
+
+  int idle_count() const { return idle_count_; }
+
+ private:
+  TraceSink* sink_;  // not owned; may be null
+  int idle_count_ = 0;
+};
+
 // Writes screen-NNNN.png, screen-NNNN.txt and events.log into a directory.
 class DirectoryTrace : public TraceSink {
  public:
