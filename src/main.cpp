@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
   if (auto* problem = std::get_if<std::string>(&parsed)) return Usage(*problem);
   const Options& options = std::get<Options>(parsed);
   if (options.help) {
-    std::cout << kUsageText;
+    std::cout << UsageText();
     return kExitNormal;
   }
   if (options.version) {
-    std::cout << kVersionText;
+    std::cout << VersionText();
     return kExitNormal;
   }
 

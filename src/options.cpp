@@ -1,45 +1,10 @@
 #include "options.h"
 
+#include <array>
 #include <charconv>
+#include <string_view>
 
 namespace chirovista {
-
-const char kUsageText[] =
-    "Usage: chirovista [OPTIONS]\n"
-    "Read the lines of your left hand and get a written analysis on screen\n"
-    "and on paper. With no options the program opens its window.\n"
-    "\n"
-    "Options:\n"
-    "  --headless            no window and no sound; keys come from --keys or\n"
-    "                        --keys-file; time is virtual\n"
-    "  --keys SCRIPT         keys to type, in key script notation\n"
-    "  --keys-file FILE      the key script, read from FILE\n"
-    "  --trace DIR           write screen-NNNN.png/.txt at every wait and\n"
-    "                        events.log into DIR (created if missing)\n"
-    "  --printer TARGET      a file or device to append printed bytes to, or\n"
-    "                        |COMMAND ARGS to pipe them to a command run\n"
-    "                        without a shell (default: "
-    "chirovista-printout.txt)\n"
-    "  --date YYYY-MM-DD     the date to print instead of today's\n"
-    "  --no-ega              behave as if the display had no graphics mode\n"
-    "  --scale N             window: N times 640 x 350\n"
-    "  --fullscreen          window: start in full screen (Alt+Enter toggles)\n"
-    "  --aspect 4:3|square   window: pixel aspect (default 4:3)\n"
-    "  --mute                window: no sound\n"
-    "  --help, --version     this text, or the version, and exit\n"
-    "\n"
-    "Key scripts: a printable character is that key; {Enter} {Esc} {Space}\n"
-    "{Tab} {Backspace} {LBrace} {RBrace} {LBracket} {RBracket} {Ctrl-A}..\n"
-    "{Ctrl-Z} {Code:N} {F1}..{F10} {Up} {Down} {Left} {Right} {Home} {End}\n"
-    "{PgUp} {PgDn} {Ins} {Del} {Scan:N}; [ ... ] types its keys at once;\n"
-    "{printer:on|off|paper-out|fault|unplugged|fail-after:N} sets the\n"
-    "simulated printer.\n"
-    "\n"
-    "Exit status: 0 normal end, 1 after a device failure report, 2 bad\n"
-    "command line or key script, 3 key script used up, 130/143 interrupted.\n";
-
-const char kVersionText[] = "chirovista 1.0\n";
-
 namespace {
 
 std::optional<int> PositiveInt(const std::string& text) {
@@ -53,7 +18,168 @@ std::optional<int> PositiveInt(const std::string& text) {
   return value;
 }
 
+// Takes the option's value (empty for a flag) into the options; returns a
+// one-line problem, or an empty text when the value is good.
+using Apply = std::string (*)(const std::string& value, Options& options);
+
+struct OptionSpec {
+  std::string_view name;
+  std::string_view value_name;  // empty for a flag
+  std::string_view help;        // lines after the first are indented
+  Apply apply;
+};
+
+constexpr std::array kOptions{
+    OptionSpec{"--headless", "",
+               "no window and no sound; keys come from --keys or\n"
+               "--keys-file; time is virtual",
+               [](const std::string&, Options& o) {
+                 o.headless = true;
+                 return std::string();
+               }},
+    OptionSpec{"--keys", "SCRIPT", "keys to type, in key script notation",
+               [](const std::string& v, Options& o) {
+                 o.keys = v;
+                 return std::string();
+               }},
+    OptionSpec{"--keys-file", "FILE", "the key script, read from FILE",
+               [](const std::string& v, Options& o) {
+                 o.keys_file = v;
+                 return std::string();
+               }},
+    OptionSpec{"--trace", "DIR",
+               "write screen-NNNN.png/.txt at every wait and\n"
+               "events.log into DIR (created if missing)",
+               [](const std::string& v, Options& o) {
+                 if (v.empty())
+                   return std::string("option --trace needs a directory");
+                 o.trace_dir = v;
+                 return std::string();
+               }},
+    OptionSpec{"--printer", "TARGET",
+               "a file or device to append printed bytes to, or\n"
+               "|COMMAND ARGS to pipe them to a command run\n"
+               "without a shell (default: chirovista-printout.txt)",
+               [](const std::string& v, Options& o) {
+                 if (v.empty() || v == "|") {
+                   return std::string(
+                       "option --printer needs a path or |COMMAND");
+                 }
+                 o.printer = v;
+                 return std::string();
+               }},
+    OptionSpec{"--date", "YYYY-MM-DD", "the date to print instead of today's",
+               [](const std::string& v, Options& o) {
+                 o.date = ParseIsoDate(v);
+                 if (!o.date) {
+                   return "--date " + v +
+                          " is not a date of the form YYYY-MM-DD that exists";
+                 }
+                 return std::string();
+               }},
+    OptionSpec{"--no-ega", "", "behave as if the display had no graphics mode",
+               [](const std::string&, Options& o) {
+                 o.no_ega = true;
+                 return std::string();
+               }},
+    OptionSpec{"--scale", "N", "window: N times 640 x 350",
+               [](const std::string& v, Options& o) {
+                 const auto scale = PositiveInt(v);
+                 if (!scale || *scale > 16) {
+                   return "--scale " + v +
+                          " is not a whole number from 1 to 16";
+                 }
+                 o.scale = *scale;
+                 return std::string();
+               }},
+    OptionSpec{"--fullscreen", "",
+               "window: start in full screen (Alt+Enter toggles)",
+               [](const std::string&, Options& o) {
+                 o.fullscreen = true;
+                 return std::string();
+               }},
+    OptionSpec{"--aspect", "4:3|square", "window: pixel aspect (default 4:3)",
+               [](const std::string& v, Options& o) {
+                 if (v == "4:3") {
+                   o.aspect = PixelAspect::k4By3;
+                 } else if (v == "square") {
+                   o.aspect = PixelAspect::kSquare;
+                 } else {
+                   return "--aspect " + v + " is neither 4:3 nor square";
+                 }
+                 return std::string();
+               }},
+    OptionSpec{"--mute", "", "window: no sound",
+               [](const std::string&, Options& o) {
+                 o.mute = true;
+                 return std::string();
+               }},
+    OptionSpec{"--help", "", "this text, and exit (also -h)",
+               [](const std::string&, Options& o) {
+                 o.help = true;
+                 return std::string();
+               }},
+    OptionSpec{"--version", "", "the version, and exit",
+               [](const std::string&, Options& o) {
+                 o.version = true;
+                 return std::string();
+               }},
+};
+
+constexpr std::size_t kHelpColumn = 24;
+
+const OptionSpec* FindOption(std::string_view name) {
+  if (name == "-h") name = "--help";
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+std::string MakeUsage() {
+  std::string text =
+      "Usage: chirovista [OPTIONS]\n"
+      "Read the lines of your left hand and get a written analysis on "
+      "screen\n"
+      "and on paper. With no options the program opens its window.\n"
+      "\n"
+      "Options:\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string head = "  " + std::string(spec.name);
+    if (!spec.value_name.empty()) head += " " + std::string(spec.value_name);
+    head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+    text += head;
+    for (const char c : spec.help) {
+      text += c;
+      if (c == '\n') text += std::string(kHelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  text +=
+      "\n"
+      "Key scripts: a printable character is that key; {Enter} {Esc} {Space}\n"
+      "{Tab} {Backspace} {LBrace} {RBrace} {LBracket} {RBracket} {Ctrl-A}..\n"
+      "{Ctrl-Z} {Code:N} {F1}..{F10} {Up} {Down} {Left} {Right} {Home} {End}\n"
+      "{PgUp} {PgDn} {Ins} {Del} {Scan:N}; [ ... ] types its keys at once;\n"
+      "{printer:on|off|paper-out|fault|unplugged|fail-after:N} sets the\n"
+      "simulated printer.\n"
+      "\n"
+      "Exit status: 0 normal end, 1 after a device failure report, 2 bad\n"
+      "command line or key script, 3 key script used up, 130/143 "
+      "interrupted.\n";
+  return text;
+}
+
 }  // namespace
+
+const std::string& UsageText() {
+  static const std::string text = MakeUsage();
+  return text;
+}
+
+std::string VersionText() {
+  return std::string("chirovista ") + CHIROVISTA_VERSION + "\n";
+}
 
 std::variant<Options, std::string> ParseOptions(
     const std::vector<std::string>& args) {
@@ -66,12 +192,10 @@ std::variant<Options, std::string> ParseOptions(
       inline_value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    const bool takes_value = name == "--keys" || name == "--keys-file" ||
-                             name == "--trace" || name == "--printer" ||
-                             name == "--date" || name == "--scale" ||
-                             name == "--aspect";
+    const OptionSpec* spec = FindOption(name);
+    if (spec == nullptr) return "unknown option " + name + " (see --help)";
     std::string value;
-    if (takes_value) {
+    if (!spec->value_name.empty()) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < args.size()) {
@@ -82,51 +206,8 @@ std::variant<Options, std::string> ParseOptions(
     } else if (inline_value) {
       return "option " + name + " takes no value";
     }
-
-    if (name == "--headless") {
-      options.headless = true;
-    } else if (name == "--keys") {
-      options.keys = value;
-    } else if (name == "--keys-file") {
-      options.keys_file = value;
-    } else if (name == "--trace") {
-      if (value.empty()) return "option --trace needs a directory";
-      options.trace_dir = value;
-    } else if (name == "--printer") {
-      if (value.empty() || value == "|") {
-        return "option --printer needs a path or |COMMAND";
-      }
-      options.printer = value;
-    } else if (name == "--date") {
-      options.date = ParseIsoDate(value);
-      if (!options.date)
-        return "--date " + value +
-               " is not a date of the form YYYY-MM-DD that exists";
-    } else if (name == "--no-ega") {
-      options.no_ega = true;
-    } else if (name == "--scale") {
-      const auto scale = PositiveInt(value);
-      if (!scale || *scale > 16)
-        return "--scale " + value + " is not a whole number from 1 to 16";
-      options.scale = *scale;
-    } else if (name == "--fullscreen") {
-      options.fullscreen = true;
-    } else if (name == "--aspect") {
-      if (value == "4:3") {
-        options.aspect = PixelAspect::k4By3;
-      } else if (value == "square") {
-        options.aspect = PixelAspect::kSquare;
-      } else {
-        return "--aspect " + value + " is neither 4:3 nor square";
-      }
-    } else if (name == "--mute") {
-      options.mute = true;
-    } else if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--version") {
-      options.version = true;
-    } else {
-      return "unknown option " + name + " (see --help)";
+    if (std::string problem = spec->apply(value, options); !problem.empty()) {
+      return problem;
     }
   }
   if (options.keys && options.keys_file) {

@@ -31,7 +31,9 @@ struct Options {
 std::variant<Options, std::string> ParseOptions(
     const std::vector<std::string>& args);
 
-extern const char kUsageText[];
-extern const char kVersionText[];
+// The --help text, made from the table of options.
+const std::string& UsageText();
+// "chirovista VERSION" and a line end, the version the build was given.
+std::string VersionText();
 
 }  // namespace chirovista

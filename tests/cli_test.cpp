@@ -63,7 +63,7 @@ TEST(CommandLine, HelpAndVersion) {
   }
   const Outcome version = RunProgramWith({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("chirovista ", 0), 0u);
+  EXPECT_EQ(version.out, "chirovista " CHIROVISTA_PROJECT_VERSION "\n");
 }
 
 TEST(CommandLine, BadInputIsOneLineAndExitTwo) {

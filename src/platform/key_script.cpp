@@ -15,24 +15,15 @@ struct NamedKey {
   Key key;
 };
 
+// The one-character keys with names; the extended keys come from their own
+// table.
 // clang-format off
-constexpr std::array<NamedKey, 29> kNamedKeys{{
+constexpr std::array<NamedKey, 9> kNamedChars{{
     {"Enter", Key::Char(13)},      {"Esc", Key::Char(27)},
     {"Space", Key::Char(32)},      {"Tab", Key::Char(9)},
     {"Backspace", Key::Char(8)},   {"LBrace", Key::Char('{')},
     {"RBrace", Key::Char('}')},    {"LBracket", Key::Char('[')},
     {"RBracket", Key::Char(']')},
-    {"F1", Key::Extended(59)},     {"F2", Key::Extended(60)},
-    {"F3", Key::Extended(61)},     {"F4", Key::Extended(62)},
-    {"F5", Key::Extended(63)},     {"F6", Key::Extended(64)},
-    {"F7", Key::Extended(65)},     {"F8", Key::Extended(66)},
-    {"F9", Key::Extended(67)},     {"F10", Key::Extended(68)},
-    {"Up", Key::Extended(72)},     {"Down", Key::Extended(80)},
-    {"Left", Key::Extended(75)},   {"Right", Key::Extended(77)},
-    {"Home", Key::Extended(71)},
-    {"End", Key::Extended(79)},    {"PgUp", Key::Extended(73)},
-    {"PgDn", Key::Extended(81)},   {"Ins", Key::Extended(82)},
-    {"Del", Key::Extended(83)},
 }};
 // clang-format on
 
@@ -60,8 +51,11 @@ std::optional<long long> Number(std::string_view text) {
 }
 
 std::optional<Key> KeyOfName(std::string_view name) {
-  for (const NamedKey& entry : kNamedKeys) {
+  for (const NamedKey& entry : kNamedChars) {
     if (SameName(entry.name, name)) return entry.key;
+  }
+  for (const ExtendedKeyInfo& entry : kExtendedKeys) {
+    if (SameName(entry.name, name)) return Key::Extended(entry.scan);
   }
   if (StartsWithName(name, "Ctrl-") && name.size() == 6) {
     const int letter = std::toupper(static_cast<unsigned char>(name[5]));
@@ -180,8 +174,13 @@ std::variant<KeyScript, KeyScriptError> ParseKeyScript(std::string_view text) {
 }
 
 std::string KeyName(const Key& key) {
-  for (const NamedKey& entry : kNamedKeys) {
+  for (const NamedKey& entry : kNamedChars) {
     if (entry.key == key) return "{" + std::string(entry.name) + "}";
+  }
+  for (const ExtendedKeyInfo& entry : kExtendedKeys) {
+    if (key == Key::Extended(entry.scan)) {
+      return "{" + std::string(entry.name) + "}";
+    }
   }
   if (key.extended) return "{Scan:" + std::to_string(key.scan) + "}";
   if (key.code >= 1 && key.code <= 26) {

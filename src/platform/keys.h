@@ -1,9 +1,12 @@
 // Keys as the keyboard gives them, and the type-ahead buffer they wait in.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace chirovista {
 
@@ -19,6 +22,78 @@ struct Key {
   static constexpr Key Extended(std::uint8_t s) { return {0, s, true}; }
   friend bool operator==(const Key&, const Key&) = default;
 };
+
+// The keys that reach the program as extended keys: code 0, then the scan
+// code.
+enum class ExtendedKey {
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kCount
+};
+
+struct ExtendedKeyInfo {
+  ExtendedKey key;
+  std::string_view name;  // as key scripts and the events log write it
+  std::uint8_t scan;      // the PC keyboard's scan code
+};
+
+// clang-format off
+inline constexpr std::array kExtendedKeys{
+    //             key                   name     scan
+    ExtendedKeyInfo{ExtendedKey::kF1,    "F1",    59},
+    ExtendedKeyInfo{ExtendedKey::kF2,    "F2",    60},
+    ExtendedKeyInfo{ExtendedKey::kF3,    "F3",    61},
+    ExtendedKeyInfo{ExtendedKey::kF4,    "F4",    62},
+    ExtendedKeyInfo{ExtendedKey::kF5,    "F5",    63},
+    ExtendedKeyInfo{ExtendedKey::kF6,    "F6",    64},
+    ExtendedKeyInfo{ExtendedKey::kF7,    "F7",    65},
+    ExtendedKeyInfo{ExtendedKey::kF8,    "F8",    66},
+    ExtendedKeyInfo{ExtendedKey::kF9,    "F9",    67},
+    ExtendedKeyInfo{ExtendedKey::kF10,   "F10",   68},
+    ExtendedKeyInfo{ExtendedKey::kUp,    "Up",    72},
+    ExtendedKeyInfo{ExtendedKey::kDown,  "Down",  80},
+    ExtendedKeyInfo{ExtendedKey::kLeft,  "Left",  75},
+    ExtendedKeyInfo{ExtendedKey::kRight, "Right", 77},
+    ExtendedKeyInfo{ExtendedKey::kHome,  "Home",  71},
+    ExtendedKeyInfo{ExtendedKey::kEnd,   "End",   79},
+    ExtendedKeyInfo{ExtendedKey::kPgUp,  "PgUp",  73},
+    ExtendedKeyInfo{ExtendedKey::kPgDn,  "PgDn",  81},
+    ExtendedKeyInfo{ExtendedKey::kIns,   "Ins",   82},
+    ExtendedKeyInfo{ExtendedKey::kDel,   "Del",   83},
+};
+// clang-format on
+static_assert(kExtendedKeys.size() ==
+              static_cast<std::size_t>(ExtendedKey::kCount));
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kExtendedKeys.size(); ++i) {
+        if (kExtendedKeys[i].key != static_cast<ExtendedKey>(i)) return false;
+      }
+      return true;
+    }(),
+    "kExtendedKeys is in the order of ExtendedKey");
+
+constexpr Key KeyOf(ExtendedKey key) {
+  return Key::Extended(kExtendedKeys[static_cast<std::size_t>(key)].scan);
+}
 
 // Every key typed waits here, in order, until it is read; nothing is dropped.
 class KeyBuffer {

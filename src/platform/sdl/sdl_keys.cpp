@@ -1,56 +1,50 @@
 #include "platform/sdl/sdl_keys.h"
 
+#include <array>
+#include <optional>
+
 #include "platform/cp437.h"
 
 namespace chirovista {
 namespace {
 
-// The PC scan codes of the extended keys.
-int ScanCodeOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_F1:
-      return 59;
-    case SDLK_F2:
-      return 60;
-    case SDLK_F3:
-      return 61;
-    case SDLK_F4:
-      return 62;
-    case SDLK_F5:
-      return 63;
-    case SDLK_F6:
-      return 64;
-    case SDLK_F7:
-      return 65;
-    case SDLK_F8:
-      return 66;
-    case SDLK_F9:
-      return 67;
-    case SDLK_F10:
-      return 68;
-    case SDLK_UP:
-      return 72;
-    case SDLK_DOWN:
-      return 80;
-    case SDLK_LEFT:
-      return 75;
-    case SDLK_RIGHT:
-      return 77;
-    case SDLK_HOME:
-      return 71;
-    case SDLK_END:
-      return 79;
-    case SDLK_PAGEUP:
-      return 73;
-    case SDLK_PAGEDOWN:
-      return 81;
-    case SDLK_INSERT:
-      return 82;
-    case SDLK_DELETE:
-      return 83;
-    default:
-      return -1;
+struct SdlExtendedKey {
+  SDL_Keycode sdl;
+  ExtendedKey key;
+};
+
+// clang-format off
+constexpr std::array kSdlExtendedKeys{
+    SdlExtendedKey{SDLK_F1, ExtendedKey::kF1},
+    SdlExtendedKey{SDLK_F2, ExtendedKey::kF2},
+    SdlExtendedKey{SDLK_F3, ExtendedKey::kF3},
+    SdlExtendedKey{SDLK_F4, ExtendedKey::kF4},
+    SdlExtendedKey{SDLK_F5, ExtendedKey::kF5},
+    SdlExtendedKey{SDLK_F6, ExtendedKey::kF6},
+    SdlExtendedKey{SDLK_F7, ExtendedKey::kF7},
+    SdlExtendedKey{SDLK_F8, ExtendedKey::kF8},
+    SdlExtendedKey{SDLK_F9, ExtendedKey::kF9},
+    SdlExtendedKey{SDLK_F10, ExtendedKey::kF10},
+    SdlExtendedKey{SDLK_UP, ExtendedKey::kUp},
+    SdlExtendedKey{SDLK_DOWN, ExtendedKey::kDown},
+    SdlExtendedKey{SDLK_LEFT, ExtendedKey::kLeft},
+    SdlExtendedKey{SDLK_RIGHT, ExtendedKey::kRight},
+    SdlExtendedKey{SDLK_HOME, ExtendedKey::kHome},
+    SdlExtendedKey{SDLK_END, ExtendedKey::kEnd},
+    SdlExtendedKey{SDLK_PAGEUP, ExtendedKey::kPgUp},
+    SdlExtendedKey{SDLK_PAGEDOWN, ExtendedKey::kPgDn},
+    SdlExtendedKey{SDLK_INSERT, ExtendedKey::kIns},
+    SdlExtendedKey{SDLK_DELETE, ExtendedKey::kDel},
+};
+// clang-format on
+static_assert(kSdlExtendedKeys.size() ==
+              static_cast<std::size_t>(ExtendedKey::kCount));
+
+std::optional<Key> ExtendedKeyOf(SDL_Keycode sdl) {
+  for (const SdlExtendedKey& entry : kSdlExtendedKeys) {
+    if (entry.sdl == sdl) return KeyOf(entry.key);
   }
+  return std::nullopt;
 }
 
 bool IsEnter(SDL_Keycode key) {
@@ -86,8 +80,8 @@ std::vector<Key> KeysOfEvent(const SDL_Event& event) {
     keys.push_back(Key::Char(8));
   } else if ((mod & KMOD_CTRL) != 0 && key >= SDLK_a && key <= SDLK_z) {
     keys.push_back(Key::Char(static_cast<std::uint8_t>(key - SDLK_a + 1)));
-  } else if (const int scan = ScanCodeOf(key); scan >= 0) {
-    keys.push_back(Key::Extended(static_cast<std::uint8_t>(scan)));
+  } else if (const auto extended = ExtendedKeyOf(key)) {
+    keys.push_back(*extended);
   }
   return keys;
 }
