@@ -8,12 +8,13 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/cell.h"
 #include "platform/cp437.h"
 
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 14;
+using chirovista::kCellHeight;
+using chirovista::kCellWidth;
 constexpr int kBaselineRow = 11;  // baseline, in pixels below the cell's top
 constexpr int kPixelSize = 16;    // em of 1600 units at 100 units per pixel
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cell.h"
+
 namespace chirovista {
 
 struct Rgb {
@@ -40,8 +42,6 @@ class Display {
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;
   static constexpr int kWindowRows = 24;  // rows 1-24 scroll; row 25 never
-  static constexpr int kCellWidth = 8;
-  static constexpr int kCellHeight = 14;
 
   // The text screen the program finds at start: light grey on black.
   Display();

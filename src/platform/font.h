@@ -5,12 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/cell.h"
+
 namespace chirovista {
 
-constexpr int kGlyphWidth = 8;
-constexpr int kGlyphHeight = 14;
-
-using Glyph = std::array<std::uint8_t, kGlyphHeight>;
+using Glyph = std::array<std::uint8_t, kCellHeight>;
 
 // Generated at build time from the EGA font file.
 extern const std::array<Glyph, 256> kFont;

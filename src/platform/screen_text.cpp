@@ -30,12 +30,12 @@ const std::unordered_multimap<std::uint64_t, int>& GlyphIndex() {
 }  // namespace
 
 int CellCode(const Display& display, int row, int col) {
-  const int x0 = (col - 1) * Display::kCellWidth;
-  const int y0 = (row - 1) * Display::kCellHeight;
+  const int x0 = (col - 1) * kCellWidth;
+  const int y0 = (row - 1) * kCellHeight;
   int colour = 0;
   Glyph mask{};
-  for (int r = 0; r < Display::kCellHeight; ++r) {
-    for (int c = 0; c < Display::kCellWidth; ++c) {
+  for (int r = 0; r < kCellHeight; ++r) {
+    for (int c = 0; c < kCellWidth; ++c) {
       const int pixel = display.Pixel(x0 + c, y0 + r);
       if (pixel == 0) continue;
       if (colour != 0 && pixel != colour) return -1;

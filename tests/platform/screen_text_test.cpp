@@ -71,14 +71,14 @@ TEST(Font, BoxDrawingGlyphsMeetAtCellEdges) {
                           j.code == 0xC0 || j.code == 0xD9;
     const Glyph& h = single_h ? kFont[0xC4] : horizontal_double;
     const Glyph& v = single_v ? kFont[0xB3] : vertical_double;
-    for (int row = 0; row < kGlyphHeight; ++row) {
+    for (int row = 0; row < kCellHeight; ++row) {
       const int left = j.left ? h[row] & 0x80 : 0;
       const int right = j.right ? h[row] & 0x01 : 0;
       EXPECT_EQ(g[row] & 0x80, left) << j.code << " row " << row;
       EXPECT_EQ(g[row] & 0x01, right) << j.code << " row " << row;
     }
     EXPECT_EQ(g[0], j.up ? v[0] : 0) << j.code;
-    EXPECT_EQ(g[kGlyphHeight - 1], j.down ? v[kGlyphHeight - 1] : 0) << j.code;
+    EXPECT_EQ(g[kCellHeight - 1], j.down ? v[kCellHeight - 1] : 0) << j.code;
   }
   // The strokes are there at all: a double rule reaches both side edges.
   EXPECT_NE(horizontal_double[5] & 0x81, 0);
