@@ -12,8 +12,8 @@ namespace chirovista {
 // clang-format off
 inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
     // life
-    {7,
-     {
+    {.option_count = 7,
+     .box_rows = {
          " 1) LONG AND CLEARLY MARKED    ",
          " 2) SHORT AND STRONG           ",
          " 3) DOUBLE OR TRIPLE LIFE LINE ",
@@ -24,13 +24,14 @@ inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
          "",
          "",
      },
-     {7, 8, 9, 10, 11, 12, 13},
-     "LIFE-LINE MENU", 56,
-     {},
-     30, true},
+     .option_rows = {7, 8, 9, 10, 11, 12, 13},
+     .title = "LIFE-LINE MENU",
+     .title_col = 56,
+     .invalid_message_length = 30,
+     .sets_background = true},
     // head
-    {8,
-     {
+    {.option_count = 8,
+     .box_rows = {
          " 1) HL AND LL JOIN AT START    ",
          " 2) HL & LL SEPERATED AT START ",
          " 3) HL SHORT & DEEP            ",
@@ -41,13 +42,18 @@ inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
          " 8) CHAINED HEAD LINE          ",
          "",
      },
-     {7, 8, 9, 10, 11, 12, 13, 14},
-     "HEAD-LINE MENU", 56,
-     {{{"HEAD LINE(HL)", 50, 2}, {" LIFE LINE(LL)", 63, 15}}},
-     30, false},
+     .option_rows = {7, 8, 9, 10, 11, 12, 13, 14},
+     .title = "HEAD-LINE MENU",
+     .title_col = 56,
+     .labels = {{
+         {.text = "HEAD LINE(HL)", .col = 50, .colour = 2},
+         {.text = " LIFE LINE(LL)", .col = 63, .colour = 15},
+     }},
+     .invalid_message_length = 30,
+     .sets_background = false},
     // heart
-    {9,
-     {
+    {.option_count = 9,
+     .box_rows = {
          " 1)HL STARTS UNDER INDEX FINGR ",
          " 2)HL STARTS UNDER MIDDLE FINGR",
          " 3) HL IS STRAIGHT AND DEEP    ",
@@ -58,13 +64,14 @@ inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
          " 8) LITTLE LINE MOVING UPWARD  ",
          " 9) DOUBLE THE HEART LINE      ",
      },
-     {7, 8, 9, 10, 11, 12, 13, 14, 15},
-     "HEART-LINE (HL) MENU", 54,
-     {},
-     28, false},
+     .option_rows = {7, 8, 9, 10, 11, 12, 13, 14, 15},
+     .title = "HEART-LINE (HL) MENU",
+     .title_col = 54,
+     .invalid_message_length = 28,
+     .sets_background = false},
     // money
-    {4,
-     {
+    {.option_count = 4,
+     .box_rows = {
          " 1) CLEAR MONEY LINE(A)        ",
          " 2) CLEAR MONEY LINE(B)        ",
          " 3) CLEAR MONEY LINE(C)        ",
@@ -75,13 +82,14 @@ inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
          "",
          "",
      },
-     {7, 8, 9, 10},
-     "  MONEY-LINE MENU     ", 53,
-     {},
-     30, false},
+     .option_rows = {7, 8, 9, 10},
+     .title = "  MONEY-LINE MENU     ",
+     .title_col = 53,
+     .invalid_message_length = 30,
+     .sets_background = false},
     // marriage
-    {7,
-     {
+    {.option_count = 7,
+     .box_rows = {
          " 1) LONG CLEAR MARRIAGE LINE   ",
          " 2) FORK AT START OF ML        ",
          " 3) FORK AT END OF ML          ",
@@ -92,13 +100,14 @@ inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
          "",
          "",
      },
-     {7, 8, 9, 10, 11, 12, 13},
-     "  MARRIAGE-LINE (ML) MENU ", 50,
-     {},
-     27, false},
+     .option_rows = {7, 8, 9, 10, 11, 12, 13},
+     .title = "  MARRIAGE-LINE (ML) MENU ",
+     .title_col = 50,
+     .invalid_message_length = 27,
+     .sets_background = false},
     // travel-and-bracelets
-    {5,
-     {
+    {.option_count = 5,
+     .box_rows = {
          " 1) LONG & CLEARLY MARKED TL   ",
          " 2) MANY LIGHT TRAVEL LINES    ",
          " 3) TL INTERSECTS THE LIFE LINE",
@@ -109,13 +118,14 @@ inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
          "",
          "",
      },
-     {7, 8, 9, 10, 12},
-     "TRAVEL-LINE (TL) & BRACELETS", 49,
-     {},
-     30, false},
+     .option_rows = {7, 8, 9, 10, 12},
+     .title = "TRAVEL-LINE (TL) & BRACELETS",
+     .title_col = 49,
+     .invalid_message_length = 30,
+     .sets_background = false},
     // fame
-    {5,
-     {
+    {.option_count = 5,
+     .box_rows = {
          " 1) THE PRESENCE OF FL         ",
          " 2) THE FL IS DEEP AND CLEAR   ",
          " 3) THE FAME LINE IS BROKEN    ",
@@ -126,13 +136,14 @@ inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
          "",
          "",
      },
-     {7, 8, 9, 10, 11},
-     " FAME-LINE (FL) MENU  ", 53,
-     {},
-     30, false},
+     .option_rows = {7, 8, 9, 10, 11},
+     .title = " FAME-LINE (FL) MENU  ",
+     .title_col = 53,
+     .invalid_message_length = 30,
+     .sets_background = false},
     // health
-    {5,
-     {
+    {.option_count = 5,
+     .box_rows = {
          " 1) THE HEALTH LINE IS ABSENT  ",
          " 2) HL IS DEEP & CLEAR         ",
          " 3) HEALTH LINE IS WAVERY      ",
@@ -143,12 +154,43 @@ inline constexpr std::array<MenuLayout, kPalmLineCount> kMenuCatalogue{{
          "",
          "",
      },
-     {7, 8, 9, 10, 11},
-     "   HEALTH-LINE MENU   ", 52,
-     {{{"HEALTH-LINE(HL)", 49, 2}, {"LIFE-LINE(LL)", 65, 14}}},
-     30, false},
+     .option_rows = {7, 8, 9, 10, 11},
+     .title = "   HEALTH-LINE MENU   ",
+     .title_col = 52,
+     .labels = {{
+         {.text = "HEALTH-LINE(HL)", .col = 49, .colour = 2},
+         {.text = "LIFE-LINE(LL)", .col = 65, .colour = 14},
+     }},
+     .invalid_message_length = 30,
+     .sets_background = false},
 }};
 // clang-format on
+
+// Every option has its row, in order inside the box, and no row is given to
+// an option the menu does not have; every box row is the box's width.
+constexpr bool IsWhole(const MenuLayout& layout) {
+  if (layout.option_count < 1 || layout.option_count > 9) return false;
+  int previous = kFirstBoxRow - 1;
+  for (int k = 0; k < 9; ++k) {
+    const int row = layout.option_rows[static_cast<std::size_t>(k)];
+    if (k >= layout.option_count) {
+      if (row != 0) return false;
+      continue;
+    }
+    if (row <= previous || row >= kFirstBoxRow + kBoxRowCount) return false;
+    previous = row;
+  }
+  for (const std::string_view row : layout.box_rows) {
+    if (!row.empty() && row.size() != kBoxInnerWidth) return false;
+  }
+  return true;
+}
+static_assert([] {
+  for (const MenuLayout& layout : kMenuCatalogue) {
+    if (!IsWhole(layout)) return false;
+  }
+  return true;
+}(), "a menu layout has lost or gained an option row");
 
 inline const MenuLayout& MenuFor(PalmLine line) {
   return kMenuCatalogue[static_cast<std::size_t>(line)];

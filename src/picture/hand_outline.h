@@ -8,7 +8,7 @@
 namespace chirovista {
 
 // clang-format off
-inline constexpr std::array<Segment, 98> kHandOutline{{
+inline constexpr auto kHandOutline = std::to_array<Segment>({
     //  x1   y1   x2   y2
     // thumb
     { 18, 194,  15, 198}, { 15, 198,  17, 203}, { 17, 203,  40, 224},
@@ -63,13 +63,17 @@ inline constexpr std::array<Segment, 98> kHandOutline{{
     {140, 300, 140, 330}, {140, 290, 150, 293}, {312, 280, 295, 300},
     {295, 300, 297, 330}, {140, 297, 150, 305}, {150, 305, 285, 305},
     {285, 305, 295, 302}, { 90, 260, 130, 280},
-}};
+});
 
 // The panel's edge pixels, drawn in colour 14 over the outline.
-inline constexpr std::array<Segment, 4> kPanelFrame{{
+inline constexpr auto kPanelFrame = std::to_array<Segment>({
     {0, 0, 355, 0}, {0, 349, 355, 349}, {0, 0, 0, 349}, {355, 0, 355, 349},
-}};
+});
 // clang-format on
+
+// The counts of the drawings, so that a lost or doubled row does not compile.
+static_assert(kHandOutline.size() == 98);
+static_assert(kPanelFrame.size() == 4);
 
 inline constexpr int kPanelFill = 9;
 inline constexpr int kPanelBorder = 1;
