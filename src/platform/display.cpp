@@ -51,7 +51,7 @@ void Display::FillRect(const Rect& rect, int colour) {
   const auto value = static_cast<std::uint8_t>(colour);
   for (int y = rect.y1; y <= rect.y2; ++y) {
     std::uint8_t* row = &pixels_[Index(rect.x1, y)];
-    std::memset(row, value, static_cast<std::size_t>(rect.x2 - rect.x1 + 1));
+    std::memset(row, value, static_cast<std::size_t>(rect.x2 - rect.x1) + 1);
   }
   ++generation_;
 }
@@ -155,7 +155,7 @@ void Display::FloodFill(int x, int y, std::optional<int> paint,
   // colour before are passable, so they are lent a colour no pixel can have
   // and given back if the fill does not reach them.
   constexpr std::uint8_t kLent = 16;
-  const auto width = static_cast<std::size_t>(v.x2 - v.x1 + 1);
+  const auto width = static_cast<std::size_t>(v.x2 - v.x1) + 1;
   bool lent = false;
   if (p != b) {
     for (int row = v.y1; row <= v.y2; ++row) {
@@ -197,7 +197,7 @@ void Display::FloodFill(int x, int y, std::optional<int> paint,
     int right = seed.x2;
     while (left > v.x1 && open(line[left - 1])) --left;
     while (right < v.x2 && open(line[right + 1])) ++right;
-    std::memset(line + left, p, static_cast<std::size_t>(right - left + 1));
+    std::memset(line + left, p, static_cast<std::size_t>(right - left) + 1);
     const int ahead = seed.y + seed.dir;
     const int back = seed.y - seed.dir;
     if (ahead >= v.y1 && ahead <= v.y2) {

@@ -96,8 +96,10 @@ void Scaler::Render(const Display& display,
     std::fill(line, line + rect_.x, border);
     std::fill(line + rect_.x + rect_.w, line + target_w_, border);
     const Tap& row = rows_[static_cast<std::size_t>(y - rect_.y)];
-    const std::uint8_t* upper = source + row.a * Display::kWidth;
-    const std::uint8_t* lower = source + row.b * Display::kWidth;
+    const std::uint8_t* upper =
+        source + static_cast<std::ptrdiff_t>(row.a) * Display::kWidth;
+    const std::uint8_t* lower =
+        source + static_cast<std::ptrdiff_t>(row.b) * Display::kWidth;
     std::uint32_t* out = line + rect_.x;
     for (const Tap& col : columns_) {
       std::uint32_t p = rgb[upper[col.a]];

@@ -53,7 +53,8 @@ int CellCode(const Display& display, int row, int col) {
 
 std::string ScreenText(const Display& display) {
   std::string text;
-  text.reserve(Display::kRows * (Display::kColumns * 3 + 1));
+  text.reserve(static_cast<std::size_t>(Display::kRows) *
+               (Display::kColumns * 3 + 1));
   for (int row = 1; row <= Display::kRows; ++row) {
     for (int col = 1; col <= Display::kColumns; ++col) {
       const int code = CellCode(display, row, col);

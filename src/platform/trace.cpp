@@ -4,8 +4,6 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -65,40 +63,32 @@ void DirectoryTrace::Screen(int n, const Display& display) {
   }
 }
 
-void WritePng(const std::string& path, const Display& display) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return;
-  }
-  png_init_io(png, file);
-  // Speed over size: a trace writes one picture per idle point.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, Display::kWidth, Display::kHeight, 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+bool WritePng(const std::string& path, const Display& display) {
   std::array<Rgb, 16> shown{};
-  for (int c = 0; c < 16; ++c) shown[c] = EgaRgb(display.palette()[c]);
-  std::vector<png_byte> row(static_cast<std::size_t>(Display::kWidth) * 3);
-  for (int y = 0; y < Display::kHeight; ++y) {
-    for (int x = 0; x < Display::kWidth; ++x) {
-      const Rgb& rgb = shown[display.Pixel(x, y)];
-      row[3 * x] = rgb.r;
-      row[3 * x + 1] = rgb.g;
-      row[3 * x + 2] = rgb.b;
-    }
-    png_write_row(png, row.data());
+  for (std::size_t c = 0; c < shown.size(); ++c) {
+    shown[c] = EgaRgb(display.palette()[c]);
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  const std::vector<std::uint8_t>& pixels = display.pixels();
+  std::vector<png_byte> rgb(pixels.size() * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const Rgb& colour = shown[pixels[i]];
+    rgb[3 * i] = colour.r;
+    rgb[3 * i + 1] = colour.g;
+    rgb[3 * i + 2] = colour.b;
+  }
+  // The simplified interface keeps libpng's error jumps inside libpng.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = Display::kWidth;
+  image.height = Display::kHeight;
+  image.format = PNG_FORMAT_RGB;
+  // Speed over size: a trace writes one picture per idle point.
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  const bool written =
+      png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0,
+                              nullptr) != 0;
+  png_image_free(&image);
+  return written;
 }
 
 }  // namespace chirovista

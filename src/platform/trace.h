@@ -56,7 +56,8 @@ class DirectoryTrace : public TraceSink {
   std::FILE* events_ = nullptr;
 };
 
-// The picture as RGB bytes, through the palette.
-void WritePng(const std::string& path, const Display& display);
+// The picture as RGB bytes, through the palette; false when it could not be
+// written.
+bool WritePng(const std::string& path, const Display& display);
 
 }  // namespace chirovista
