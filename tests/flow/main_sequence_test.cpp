@@ -28,17 +28,18 @@ TEST(MainSequence, InfoPromptIgnoresOtherKeysThenEnterGoesOn) {
   // 7 idle points at the info prompt, the life menu, the output choice and
   // the end.
   ASSERT_EQ(run.screens.size(), 10u);
-  const Snapshot& prompt = run.screens[0];
+  const Snapshot& prompt = run.screens.front();
   EXPECT_EQ(prompt.Cells(18, 23, 58), kInfoPrompt);
-  for (int i = 1; i < 7; ++i) {
-    EXPECT_EQ(run.screens[i].pixels, prompt.pixels) << "after key " << i;
-    EXPECT_EQ(run.screens[i].palette, prompt.palette);
+  for (const char* key : {"x", "5", "{Space}", "{Up}", "{F1}", "{Code:200}"}) {
+    EXPECT_EQ(run.After(key).pixels, prompt.pixels) << "after " << key;
+    EXPECT_EQ(run.After(key).palette, prompt.palette) << "after " << key;
   }
-  EXPECT_TRUE(ShowsFullOutputChoice(run.screens[8]));
+  const Snapshot& choice = run.After("0", 8);
+  EXPECT_TRUE(ShowsFullOutputChoice(choice));
   EXPECT_EQ(run.Count("tone 400 2"), 0);
   // The output choice box in yellow on the blue whole-screen viewport.
-  EXPECT_EQ(run.screens[8].Cells(8, 21, 22), "╔═");
-  EXPECT_EQ(run.screens[8].Pixel(0, 0), 1);
+  EXPECT_EQ(choice.Cells(8, 21, 22), "╔═");
+  EXPECT_EQ(choice.Pixel(0, 0), 1);
   EXPECT_EQ(run.events.back(), "exit 3");
 }
 
@@ -61,16 +62,28 @@ TEST(MainSequence, FullChoiceThenScreenThenPrinterOnlyThenRunAgainPrompt) {
   // two waits of the screen report, 4 at the printer-only choice, the ready
   // screen, 4 at the run-again prompt; then the end.
   ASSERT_EQ(run.screens.size(), 19u);
-  for (int i = 2; i <= 6; ++i) {
-    EXPECT_TRUE(ShowsFullOutputChoice(run.screens[i])) << i;
+  struct Typed {
+    const char* key;
+    int nth;
+  };
+  // The full choice, and the keys it does not name.
+  for (const Typed& t :
+       {Typed{"0", 8}, {"{Enter}", 2}, {"5", 1}, {"{Up}", 1}, {"q", 1}}) {
+    EXPECT_TRUE(ShowsFullOutputChoice(run.After(t.key, t.nth))) << t.key;
   }
-  for (int i = 9; i <= 12; ++i) {
-    EXPECT_TRUE(ShowsPrinterOnlyChoice(run.screens[i])) << i;
+  // After the screen report only the printer is offered; S is not named.
+  for (const Typed& t :
+       {Typed{"{Enter}", 4}, {"S", 2}, {"s", 1}, {"{Enter}", 5}}) {
+    EXPECT_TRUE(ShowsPrinterOnlyChoice(run.After(t.key, t.nth))) << t.key;
   }
-  for (int i = 14; i <= 17; ++i) {
-    EXPECT_EQ(run.screens[i].Cells(10, 33, 46), "RUN IT AGAIN?!");
-    EXPECT_EQ(run.screens[i].Cells(12, 37, 41), "(Y/N)");
+  // The run-again prompt after the printout, and what it does not name.
+  for (const Typed& t :
+       {Typed{"{Enter}", 6}, {"x", 1}, {"{Enter}", 7}, {"1", 1}}) {
+    const Snapshot& prompt = run.After(t.key, t.nth);
+    EXPECT_EQ(prompt.Cells(10, 33, 46), "RUN IT AGAIN?!") << t.key;
+    EXPECT_EQ(prompt.Cells(12, 37, 41), "(Y/N)") << t.key;
   }
+  EXPECT_EQ(run.AllShowing("RUN IT AGAIN?!").size(), 4u);
   EXPECT_EQ(run.printed.substr(0, 2), "\r\n");  // the readiness test
   EXPECT_EQ(run.Count("printer open"), 1);
   EXPECT_EQ(run.Count("printer close"), 1);
@@ -82,13 +95,13 @@ TEST(MainSequence, PrinterNotReadyScreenTonesEachTimeThenGoesOn) {
   EXPECT_EQ(run.status, kExitNormal);
   EXPECT_EQ(run.Count("tone 600 1"), 3);
   EXPECT_EQ(run.Count("printer error not-ready"), 3);
-  const Snapshot& not_ready = run.screens[3];
+  const Snapshot& not_ready = run.After("p");
   EXPECT_EQ(not_ready.Cells(10, 31, 47), "PRINTER NOT READY");
   EXPECT_EQ(not_ready.Cells(11, 28, 50), "CORRECT AND HIT ANY KEY");
   EXPECT_EQ(not_ready.Cells(13, 33, 46), "<Esc>  TO QUIT");
   // The not-ready screen stays until the report draws its ready screen.
-  EXPECT_EQ(run.screens[5].Cells(10, 31, 47), "PRINTER NOT READY");
-  EXPECT_EQ(run.screens[7].Cells(10, 33, 46), "RUN IT AGAIN?!");
+  EXPECT_EQ(run.After("b").Cells(10, 31, 47), "PRINTER NOT READY");
+  EXPECT_EQ(run.After("{Enter}", 2).Cells(10, 33, 46), "RUN IT AGAIN?!");
   EXPECT_EQ(run.printed.substr(0, 4),
             "\r\n"
             "  ");

@@ -105,11 +105,16 @@ void ExpectOnly(const Snapshot& page, const std::vector<Placed>& texts, int n) {
   }
 }
 
+// Help page n of a run that typed i, then Enter on each page.
+const Snapshot& HelpPage(const RunResult& run, int n) {
+  return n == 1 ? run.After("i") : run.After("{Enter}", n - 1);
+}
+
 TEST(HelpPages, FivePagesInOrderThenTheReadingScreen) {
   const RunResult run = RunHeadless("i{Enter}{Enter}{Enter}{Enter}{Enter}");
   ASSERT_EQ(run.screens.size(), 8u);  // prompt, 5 pages, life menu, end
   for (int n = 1; n <= 5; ++n) {
-    const Snapshot& page = run.screens[n];
+    const Snapshot& page = HelpPage(run, n);
     EXPECT_EQ(page.Row(2), Repeat("═", 80)) << n;
     EXPECT_EQ(page.Row(22), Repeat("═", 80)) << n;
     EXPECT_EQ(page.Cells(24, 31, 49), "<ENTER> TO CONTINUE") << n;
@@ -129,7 +134,7 @@ TEST(HelpPages, FivePagesInOrderThenTheReadingScreen) {
     ExpectOnly(page, ExpectedPages()[n - 1], n);
   }
   // Page 3: the inserted pieces are white, the rest yellow.
-  const Snapshot& three = run.screens[3];
+  const Snapshot& three = HelpPage(run, 3);
   EXPECT_EQ(three.Cells(14, 4, 68), Repeat("═", 65));
   for (const auto& [row, col] : std::vector<std::pair<int, int>>{{6, 24},
                                                                  {6, 33},
@@ -146,10 +151,10 @@ TEST(HelpPages, FivePagesInOrderThenTheReadingScreen) {
   }
   EXPECT_EQ(CellColour(three, 6, 4), 14);
   EXPECT_EQ(CellColour(three, 19, 4), 14);
-  EXPECT_EQ(CellColour(run.screens[1], 19, 14), 7);
+  EXPECT_EQ(CellColour(HelpPage(run, 1), 19, 14), 7);
 
   // Page 5: the notice, its yellow USE and four centred white lines.
-  const Snapshot& five = run.screens[5];
+  const Snapshot& five = HelpPage(run, 5);
   EXPECT_EQ(five.Cells(8, 14, 21), "you USE ");
   EXPECT_EQ(CellColour(five, 8, 18), 14);
   EXPECT_EQ(CellColour(five, 8, 14), 7);
@@ -167,16 +172,19 @@ TEST(HelpPages, FivePagesInOrderThenTheReadingScreen) {
   EXPECT_NE(five.Row(13).find("CHIROVISTA"), std::string::npos);
 
   // After page 5: the reading screen, and no info prompt again.
-  EXPECT_EQ(run.screens[6].Cells(4, 56, 69), "LIFE-LINE MENU");
-  EXPECT_EQ(run.screens[6].Pixel(100, 100), 9);
+  const Snapshot& reading = run.After("{Enter}", 5);
+  EXPECT_EQ(reading.Cells(4, 56, 69), "LIFE-LINE MENU");
+  EXPECT_EQ(reading.Pixel(100, 100), 9);
 }
 
 TEST(HelpPages, OnlyEnterTurnsAPageAndEscEndsOnAnyPage) {
   const RunResult run = RunHeadless("I a 7 {Space} {Up} {Tab} {Enter}");
   ASSERT_EQ(run.screens.size(), 9u);
-  for (int i = 2; i <= 6; ++i)
-    EXPECT_EQ(run.screens[i].pixels, run.screens[1].pixels);
-  EXPECT_EQ(run.screens[7].Cells(5, 28, 54), "HOW TO USE THE CHIROVISTA !");
+  for (const char* key : {"a", "7", "{Space}", "{Up}", "{Tab}"}) {
+    EXPECT_EQ(run.After(key).pixels, run.After("I").pixels) << key;
+  }
+  EXPECT_EQ(run.After("{Enter}").Cells(5, 28, 54),
+            "HOW TO USE THE CHIROVISTA !");
 
   for (int page = 1; page <= 5; ++page) {
     std::string script = "I";
@@ -194,7 +202,7 @@ TEST(HelpPages, OnlyEnterTurnsAPageAndEscEndsOnAnyPage) {
 
 TEST(TitleScreen, BoxesTextsAndTheFloodAroundThem) {
   const RunResult run = RunHeadless("");
-  const Snapshot& s = run.screens[0];
+  const Snapshot& s = run.screens.front();
   auto row_is = [&](int row, int colour) {
     for (int y = (row - 1) * 14; y < row * 14; ++y) {
       for (int x = 0; x < 640; ++x) {

@@ -39,6 +39,11 @@ const std::vector<MenuFacts> kMenus = {
 // once.
 std::string ReachMenu(std::size_t i) { return "{Enter}" + std::string(i, '0'); }
 
+// Menu i (from 0) of a run that began with ReachMenu(i).
+const Snapshot& MenuScreen(const RunResult& run, std::size_t i) {
+  return i == 0 ? run.After("{Enter}") : run.After("0", static_cast<int>(i));
+}
+
 // The most frequent non-zero colour of a text cell.
 int CellColour(const Snapshot& s, int row, int col) {
   int counts[16] = {};
@@ -55,7 +60,7 @@ int CellColour(const Snapshot& s, int row, int col) {
 
 TEST(OptionMenu, LifeMenuShowsItsWholeBox) {
   const RunResult run = RunHeadless("{Enter}");
-  const Snapshot& s = run.screens[1];
+  const Snapshot& s = MenuScreen(run, 0);
   const std::vector<std::string> rows = {
       "╔═══════════════════════════════╗", "║        LIFE-LINE MENU         ║",
       "║                               ║", "╟───────────────────────────────╢",
@@ -78,7 +83,7 @@ TEST(OptionMenu, EveryMenuShowsItsTitleLabelsAndOptions) {
   for (std::size_t i = 0; i < kMenus.size(); ++i) {
     const MenuFacts& m = kMenus[i];
     const RunResult run = RunHeadless(ReachMenu(i));
-    const Snapshot& s = run.screens[1 + i];
+    const Snapshot& s = MenuScreen(run, i);
     const std::string title = m.title;
     EXPECT_EQ(s.Cells(4, m.title_col,
                       m.title_col + static_cast<int>(title.size()) - 1),
@@ -96,15 +101,15 @@ TEST(OptionMenu, EveryMenuShowsItsTitleLabelsAndOptions) {
   }
   // The labels in the colours of their lines on the picture.
   const RunResult head = RunHeadless(ReachMenu(1));
-  EXPECT_EQ(CellColour(head.screens[2], 5, 51), 2);
-  EXPECT_EQ(CellColour(head.screens[2], 5, 65), 15);
+  EXPECT_EQ(CellColour(MenuScreen(head, 1), 5, 51), 2);
+  EXPECT_EQ(CellColour(MenuScreen(head, 1), 5, 65), 15);
   const RunResult health = RunHeadless(ReachMenu(7));
-  EXPECT_EQ(CellColour(health.screens[8], 5, 50), 2);
-  EXPECT_EQ(CellColour(health.screens[8], 5, 66), 14);
-  EXPECT_EQ(health.screens[8].Cells(11, 47, 79),
-            "║ 5) A BRANCH TO TIE LIFE LINE  ║");
+  const Snapshot& health_menu = MenuScreen(health, 7);
+  EXPECT_EQ(CellColour(health_menu, 5, 50), 2);
+  EXPECT_EQ(CellColour(health_menu, 5, 66), 14);
+  EXPECT_EQ(health_menu.Cells(11, 47, 79), "║ 5) A BRANCH TO TIE LIFE LINE  ║");
   const RunResult travel = RunHeadless(ReachMenu(5));
-  EXPECT_EQ(travel.screens[6].Cells(11, 47, 79),
+  EXPECT_EQ(MenuScreen(travel, 5).Cells(11, 47, 79),
             "║    BRACELETS                  ║");
 }
 
@@ -120,7 +125,6 @@ TEST(OptionMenu, KeyTableOfEveryMenu) {
       refused.push_back(std::to_string(d));
     std::string script = ReachMenu(i);
     for (const std::string& key : refused) script += key + "1";  // 1 dismisses
-    const std::size_t marks_from = 1 + i + 2 * refused.size();
     for (int k = m.options; k >= 1; --k) script += std::to_string(k);
     script += std::to_string(m.options) + "0";  // once more: stays marked
     script += std::string(kMenus.size() - 1 - i, '0');
@@ -130,14 +134,16 @@ TEST(OptionMenu, KeyTableOfEveryMenu) {
         << what;
 
     for (std::size_t r = 0; r < refused.size(); ++r) {
-      const Snapshot& message = run.screens[1 + i + 2 * r + 1];
+      // {Enter} was typed once before, at the info prompt.
+      const Snapshot& message =
+          run.After(refused[r], refused[r] == "{Enter}" ? 2 : 1);
       const std::string words = std::string("INVALID  OPTION") +
                                 std::string(m.message_length - 22, ' ');
       EXPECT_EQ(message.Cells(20, 56, 48 + m.message_length), words)
           << what << " " << refused[r];
       EXPECT_EQ(message.Cells(21, 56, 70), "<PRESS ANY KEY>");
       EXPECT_EQ(CellColour(message, 20, 57), 4);
-      const Snapshot& back = run.screens[1 + i + 2 * r + 2];
+      const Snapshot& back = run.After("1", static_cast<int>(r) + 1);
       EXPECT_EQ(back.Cells(20, 48, 78), "       CHOOSE OPTION(S)        ")
           << what;
       EXPECT_EQ(back.Cells(21, 48, 78), "          THEN EXIT!           ");
@@ -145,7 +151,7 @@ TEST(OptionMenu, KeyTableOfEveryMenu) {
           << what << ": a dismissing 1 marked";
     }
     // Each pick erases columns 49-50 of its option's row, nothing else.
-    const Snapshot& last = run.screens[marks_from + m.options];
+    const Snapshot& last = run.After("1", static_cast<int>(refused.size()) + 1);
     for (int k = 1; k <= m.options; ++k) {
       const int row =
           m.line == PalmLine::kTravelAndBracelets && k == 5 ? 12 : 6 + k;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "menus/menu_catalogue.h"
 #include "picture/figure_tables.h"
 #include "picture/hand_outline.h"
 #include "platform/display.h"
@@ -87,14 +88,19 @@ const Pixels& Health() {
   return p;
 }
 
-// All eight menus left at once: screens[1 + k] is the menu of line k.
+// All eight menus left at once.
 const RunResult& PassAll() {
   static const RunResult run = RunHeadless("{Enter} 0 0 0 0 0 0 0 0");
   return run;
 }
 
+// The screen of the line's menu, found by its title.
+const Snapshot& MenuOf(const RunResult& run, PalmLine line) {
+  return run.Showing(MenuFor(line).title);
+}
+
 TEST(HandPicture, PanelFrameBorderAndOutline) {
-  const Snapshot& s = PassAll().screens[1];
+  const Snapshot& s = MenuOf(PassAll(), PalmLine::kLife);
   for (int y = 0; y < 350; ++y) {
     ASSERT_EQ(s.Pixel(356, y), 1) << y;
     ASSERT_EQ(s.Pixel(355, y), 14) << y;
@@ -130,18 +136,19 @@ TEST(HandPicture, EachMenuShowsItsLineGreenAndTheEarlierLinesWhite) {
        Union({Head(), Heart(), MoneyPlain(), Bracelets(), Travel(), Fame()})},
   };
   for (std::size_t k = 0; k < steps.size(); ++k) {
-    const Snapshot& s = run.screens[1 + k];
+    const Snapshot& s = MenuOf(run, kReadingOrder[k]);
     const Pixels& lit = steps[k].highlighted;
     const Pixels except = k == 7 ? Union({lit, Life()}) : lit;
     EXPECT_EQ(Off(s, lit, 2), 0) << "menu " << k;
     EXPECT_EQ(Off(s, steps[k].earlier, 15, except), 0) << "menu " << k;
   }
-  EXPECT_EQ(Off(run.screens[8], Life(), 14, Health()), 0);
+  // In the health menu the life line beside it is yellow.
+  EXPECT_EQ(Off(MenuOf(run, PalmLine::kHealth), Life(), 14, Health()), 0);
 }
 
 TEST(HandPicture, MoneyLabelsDuringTheMenuAndGoneAfter) {
   const RunResult& run = PassAll();
-  const Snapshot& during = run.screens[4];
+  const Snapshot& during = MenuOf(run, PalmLine::kMoney);
   EXPECT_EQ(during.Cells(11, 18, 20), "(A)");
   EXPECT_EQ(during.Cells(11, 26, 28), "(B)");
   EXPECT_EQ(during.Cells(12, 33, 35), "(C)");
@@ -159,7 +166,7 @@ TEST(HandPicture, MoneyLabelsDuringTheMenuAndGoneAfter) {
 
 TEST(HandPicture, TravelLabelThenTheMarriageLineIsGoneForGood) {
   const RunResult& run = PassAll();
-  const Snapshot& during = run.screens[6];
+  const Snapshot& during = MenuOf(run, PalmLine::kTravelAndBracelets);
   EXPECT_EQ(during.Cells(23, 22, 32), "↑ BRACELETS");
   // Over the wrist line the bracelet stops at 285; the wrist goes on white.
   for (int x = 286; x <= 298; ++x) EXPECT_EQ(during.Pixel(x, 293), 15) << x;
@@ -180,13 +187,15 @@ TEST(HandPicture, TravelLabelThenTheMarriageLineIsGoneForGood) {
 
 TEST(HandPicture, NothingIsDrawnIntoTheMenuPanel) {
   const RunResult& run = PassAll();
-  for (std::size_t k = 1; k <= 8; ++k) {
-    const Snapshot& s = run.screens[k];
+  for (const PalmLine k : kReadingOrder) {
+    const Snapshot& s = MenuOf(run, k);
     // Between the panel's border and the menu's first column all is clear,
     // and no pixel right of the panel has a picture colour.
     for (int y = 0; y < 350; ++y) {
-      for (int x = 357; x < 368; ++x) ASSERT_EQ(s.Pixel(x, y), 0) << k;
-      for (int x = 357; x < 640; ++x) ASSERT_NE(s.Pixel(x, y), 9) << k;
+      for (int x = 357; x < 368; ++x)
+        ASSERT_EQ(s.Pixel(x, y), 0) << static_cast<int>(k);
+      for (int x = 357; x < 640; ++x)
+        ASSERT_NE(s.Pixel(x, y), 9) << static_cast<int>(k);
     }
   }
 }

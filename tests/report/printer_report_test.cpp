@@ -235,7 +235,7 @@ TEST(PrinterReport, BreakAtHealthFourLeavesTheEmptyPageWithoutFooter) {
 TEST(PrinterReport, ReadyScreenProgressLinesAndEsc) {
   const RunResult run = RunHeadless(MarksScript({}) + " P x {Up} {Enter} N");
   ASSERT_EQ(run.status, kExitNormal);
-  const Snapshot& ready = run.screens[10];
+  const Snapshot& ready = run.After("P");
   EXPECT_EQ(ready.Cells(2, 2, 4), "╔══");
   EXPECT_EQ(ready.Cells(2, 77, 79), "══╗");
   EXPECT_EQ(ready.Cells(6, 2, 3), "╟─");
@@ -246,8 +246,8 @@ TEST(PrinterReport, ReadyScreenProgressLinesAndEsc) {
             "READY TO PRINTOUT YOUR PALM ANALYSIS TO PRINTER");
   EXPECT_EQ(ready.Cells(10, 29, 50), "PRESS <ENTER> TO PRINT");
   EXPECT_EQ(ready.Cells(12, 30, 48), "PRESS <Esc> TO QUIT");
-  EXPECT_EQ(run.screens[11].pixels, ready.pixels);  // x and {Up} ignored
-  EXPECT_EQ(run.screens[12].pixels, ready.pixels);
+  EXPECT_EQ(run.After("x").pixels, ready.pixels);  // x and {Up} ignored
+  EXPECT_EQ(run.After("{Up}").pixels, ready.pixels);
   const RunResult esc = RunHeadless(MarksScript({}) + " P {Esc}");
   EXPECT_EQ(esc.status, kExitNormal);
   EXPECT_EQ(esc.printed, "\r\n");  // only the readiness test
@@ -291,7 +291,7 @@ TEST(PrinterReport, FailureInTheMiddleEndsThroughTheFatalReport) {
   // The readiness test's 2 bytes went before the directive took effect.
   EXPECT_EQ(run.printed.size(), 202u);
   EXPECT_EQ(run.printed.substr(0, 2), "\r\n");
-  const Snapshot& report = run.screens[12];
+  const Snapshot& report = run.Showing("Device timeout");
   EXPECT_NE(report.text.find("Device timeout"), std::string::npos);
   EXPECT_NE(report.text.find("Hit any key to return to system"),
             std::string::npos);

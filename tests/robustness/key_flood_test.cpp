@@ -21,7 +21,7 @@ TEST(KeyFlood, AtTheInfoPrompt) {
   const RunResult run =
       RunHeadless("[" + Repeat("x", 5000) + Repeat("{Up}", 4999) + "{Enter}]");
   ASSERT_EQ(run.screens.size(), 3u);
-  EXPECT_EQ(run.screens[1].Cells(4, 56, 69), "LIFE-LINE MENU");
+  EXPECT_EQ(run.After("{Enter}").Cells(4, 56, 69), "LIFE-LINE MENU");
   EXPECT_EQ(run.Count("tone 400 2"), 0);
 }
 
@@ -45,8 +45,8 @@ TEST(KeyFlood, AtAReportPageWait) {
       RunHeadless(MarksScript({}) + " [S" + Repeat("a", 5000) + "{Enter}" +
                   Repeat("{F1}", 4999) + "{Enter}]");
   EXPECT_EQ(run.Count("tone 400 1"), 3);
-  ASSERT_GE(run.screens.size(), 2u);
-  const Snapshot& after = run.screens[run.screens.size() - 2];
+  // The third Enter: after the info prompt's and the first page's.
+  const Snapshot& after = run.After("{Enter}", 3);
   EXPECT_EQ(after.Cells(10, 30, 50), "PRINT TO PRINTER  (P)");
 }
 

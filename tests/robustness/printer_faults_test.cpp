@@ -32,7 +32,7 @@ TEST(PrinterFaults, AtTheReadinessTestEveryKindIsTrapped) {
     EXPECT_EQ(quit.status, kExitNormal) << name;
     EXPECT_EQ(quit.Count("tone 600 1"), 2) << name;
     EXPECT_EQ(quit.Count("printer error " + name), 2) << name;
-    EXPECT_NE(quit.screens[10].text.find(kNotReadyScreen), std::string::npos);
+    EXPECT_NE(quit.After("P").text.find(kNotReadyScreen), std::string::npos);
     EXPECT_EQ(dead.data, "");
 
     // Takes one byte, then fails: the retry sends the whole line end again

@@ -60,6 +60,62 @@ void FailingTarget::Write(std::span<const std::uint8_t> bytes) {
   }
 }
 
+namespace {
+
+const Snapshot& Blank() {
+  static const Snapshot blank{
+      std::vector<std::uint8_t>(
+          static_cast<std::size_t>(Display::kWidth) * Display::kHeight, 0),
+      {},
+      [] {
+        std::string text;
+        for (int r = 0; r < Display::kRows; ++r) {
+          text += std::string(Display::kColumns, ' ') + "\n";
+        }
+        return text;
+      }()};
+  return blank;
+}
+
+}  // namespace
+
+const Snapshot& RunResult::After(std::string_view key, int nth) const {
+  const std::string typed = "key " + std::string(key);
+  int seen = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i] != typed || ++seen < nth) continue;
+    for (std::size_t j = i + 1; j < events.size(); ++j) {
+      if (events[j].rfind("idle ", 0) != 0) continue;
+      const auto n = static_cast<std::size_t>(std::stoul(events[j].substr(5)));
+      if (n >= 1 && n <= screens.size()) return screens[n - 1];
+    }
+    // Typed last: the screen at the end of the run.
+    if (!screens.empty()) return screens.back();
+  }
+  ADD_FAILURE() << "no screen after " << key << " number " << nth;
+  return Blank();
+}
+
+const Snapshot& RunResult::Showing(std::string_view text, int nth) const {
+  int seen = 0;
+  for (const Snapshot& screen : screens) {
+    if (screen.text.find(text) != std::string::npos && ++seen == nth) {
+      return screen;
+    }
+  }
+  ADD_FAILURE() << "no screen number " << nth << " shows " << text;
+  return Blank();
+}
+
+std::vector<const Snapshot*> RunResult::AllShowing(
+    std::string_view text) const {
+  std::vector<const Snapshot*> found;
+  for (const Snapshot& screen : screens) {
+    if (screen.text.find(text) != std::string::npos) found.push_back(&screen);
+  }
+  return found;
+}
+
 int RunResult::Count(std::string_view line) const {
   int n = 0;
   for (const std::string& e : events) n += e == line ? 1 : 0;

@@ -81,6 +81,16 @@ struct RunResult {
   const Snapshot& last() const { return screens.back(); }
   // Number of events equal to `line`.
   int Count(std::string_view line) const;
+
+  // The screen at the idle point that follows the `nth` typing (from 1) of
+  // `key`, in script notation ("a", "{Enter}"). A blank screen, and a test
+  // failure, when there is none.
+  const Snapshot& After(std::string_view key, int nth = 1) const;
+  // The `nth` screen (from 1) whose text holds `text`; a blank screen, and
+  // a test failure, when there is none.
+  const Snapshot& Showing(std::string_view text, int nth = 1) const;
+  // Every screen whose text holds `text`.
+  std::vector<const Snapshot*> AllShowing(std::string_view text) const;
 };
 
 // A platform over the headless backend for calling one operation directly.
