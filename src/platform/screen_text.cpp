@@ -1,5 +1,7 @@
 #include "platform/screen_text.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "platform/cp437.h"
@@ -32,21 +34,36 @@ const std::unordered_multimap<std::uint64_t, int>& GlyphIndex() {
 int CellCode(const Display& display, int row, int col) {
   const int x0 = (col - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
-  int colour = 0;
-  Glyph mask{};
+  // One mask a colour: the cell's pixels of that colour.
+  std::array<Glyph, 16> masks{};
+  std::array<int, 16> counts{};
   for (int r = 0; r < kCellHeight; ++r) {
     for (int c = 0; c < kCellWidth; ++c) {
-      const int pixel = display.Pixel(x0 + c, y0 + r);
-      if (pixel == 0) continue;
-      if (colour != 0 && pixel != colour) return -1;
-      colour = pixel;
-      mask[r] = static_cast<std::uint8_t>(mask[r] | (0x80U >> c));
+      const auto pixel = static_cast<std::size_t>(display.Pixel(x0 + c, y0 + r));
+      masks[pixel][static_cast<std::size_t>(r)] |=
+          static_cast<std::uint8_t>(0x80U >> c);
+      ++counts[pixel];
     }
   }
-  if (colour == 0) return ' ';
-  const auto range = GlyphIndex().equal_range(Hash(mask));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (kFont[it->second] == mask) return it->second;
+  if (counts[0] == kCellWidth * kCellHeight) return ' ';
+  // The glyph is drawn in one colour over whatever else is there: try the
+  // colours from the fewest pixels up, colour 0 (the background) last.
+  std::array<int, 16> order{};
+  for (int c = 0; c < 16; ++c) order[static_cast<std::size_t>(c)] = (c + 1) % 16;
+  std::stable_sort(order.begin(), order.end() - 1, [&](int a, int b) {
+    return counts[static_cast<std::size_t>(a)] <
+           counts[static_cast<std::size_t>(b)];
+  });
+  for (const int colour : order) {
+    const auto index = static_cast<std::size_t>(colour);
+    if (counts[index] == 0) continue;
+    const Glyph& mask = masks[index];
+    const auto range = GlyphIndex().equal_range(Hash(mask));
+    for (auto it = range.first; it != range.second; ++it) {
+      if (kFont[static_cast<std::size_t>(it->second)] == mask) {
+        return it->second;
+      }
+    }
   }
   return -1;
 }

@@ -233,8 +233,11 @@ TEST(TitleScreen, BoxesTextsAndTheFloodAroundThem) {
   EXPECT_EQ(s.Cells(22, 28, 53), "SCREEN AND PRINTER VERSION");
   EXPECT_EQ(CellColour(s, 22, 28), 2);
   EXPECT_EQ(CellColour(s, 22, 10), 14);
-  // The frames stand in green; their outer halves border the flood, so
-  // their cells read as mixed, their inner strokes as green pixels.
+  // The frames stand in green; their outer halves border the flood, and
+  // their cells read as the frame's characters all the same.
+  EXPECT_EQ(s.Cells(6, 20, 20), "╔");
+  EXPECT_EQ(s.Cells(22, 9, 9), "║");
+  EXPECT_EQ(s.Cells(22, 71, 71), "║");
   EXPECT_EQ(s.Pixel(19 * 8 + 3, 5 * 14 + 7),
             2);  // top-left corner of the title box
   EXPECT_EQ(s.Pixel(8 * 8 + 3, 21 * 14 + 7), 2);  // the version box's left side

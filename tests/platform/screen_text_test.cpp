@@ -29,7 +29,7 @@ TEST(ScreenText, EveryGlyphReadsBackAsItsCharacter) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
 }
 
-TEST(ScreenText, MixedCellsReadAsReplacementCharacter) {
+TEST(ScreenText, AGlyphReadsOverOtherColoursAndNoGlyphAsReplacement) {
   Display display;
   display.EnterGraphicsMode();
   display.DrawLine(0, 0, 3, 0, 4);  // a stroke that is no glyph
@@ -38,8 +38,8 @@ TEST(ScreenText, MixedCellsReadAsReplacementCharacter) {
   display.PutText("A");
   display.DrawLine(9, 0, 9, 0, 2);  // a second colour in the cell
   const std::string text = ScreenText(display);
-  EXPECT_EQ(text.substr(0, 6), "\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(text.substr(6, 1), " ");
+  // The yellow pixels are the A, whatever the green one beside them.
+  EXPECT_EQ(text.substr(0, 5), "\xEF\xBF\xBD" "A ");
 }
 
 // Box-drawing glyphs the program's frames use: their strokes must reach the
