@@ -3,10 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "flow/main_sequence.h"
 #include "options.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/key_file.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
 #include "platform/printer_targets.h"
@@ -34,7 +33,11 @@ int Usage(const std::string& problem) {
 // Where printouts go, as the line after each printout says it.
 std::string DescribePrinter(const std::string& target) {
   if (!target.empty() && target[0] == '|') {
-    return "the command " + target.substr(1);
+    std::string command;
+    for (const std::string& word : CommandWords(target)) {
+      command += (command.empty() ? "" : " ") + word;
+    }
+    return "the command " + command;
   }
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(target, ec);
@@ -44,9 +47,16 @@ std::string DescribePrinter(const std::string& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread starts, so that every thread leaves the two signals
-  // to the watcher.
+  // Before any thread starts, so that every thread leaves the signals to
+  // the watcher.
   SignalWatch signals(&SdlBackend::Wake);
+  const Interrupt& interrupt = signals.interrupt();
+  // A printer command that quits early must show as a printer failure, not
+  // end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The program has no use for SIGUSR1; one from outside changes nothing.
+  std::signal(SIGUSR1, SIG_IGN);
+
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = ParseOptions(args);
   if (auto* problem = std::get_if<std::string>(&parsed)) return Usage(*problem);
@@ -63,39 +73,34 @@ int main(int argc, char** argv) {
   std::string script_text;
   if (options.keys) script_text = *options.keys;
   if (options.keys_file) {
-    std::ifstream in(*options.keys_file, std::ios::binary);
-    if (!in) return Usage("cannot read the key script " + *options.keys_file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    script_text = text.str();
+    std::string problem;
+    if (!ReadKeyFile(*options.keys_file, script_text, problem, &interrupt)) {
+      if (problem.empty()) return ExitStatusOfSignal(interrupt.signal());
+      return Usage(problem);
+    }
   }
   auto script = ParseKeyScript(script_text);
+  script_text = {};  // the parsed script is all that is kept
   if (auto* error = std::get_if<KeyScriptError>(&script)) {
-    return Usage("key script, position " + std::to_string(error->position) +
-                 ", " + error->token + ": " + error->problem);
+    return Usage(DescribeKeyScriptError(*error));
   }
 
   std::unique_ptr<DirectoryTrace> trace;
   if (options.trace_dir) {
     std::string error;
     if (!DirectoryTrace::Prepare(*options.trace_dir, error)) {
-      return Usage("cannot create the trace directory " + *options.trace_dir +
-                   ": " + error);
+      return Usage(error);
     }
     trace = std::make_unique<DirectoryTrace>(*options.trace_dir);
   }
 
-  // A printer command that quits early must show as a printer failure, not
-  // end the program.
-  std::signal(SIGPIPE, SIG_IGN);
-
-  auto printer_target = MakePrinterTarget(options.printer);
+  auto printer_target = MakePrinterTarget(options.printer, &interrupt);
   PlatformConfig config;
   config.no_ega = options.no_ega;
   config.date = options.date;
   config.script = std::get<KeyScript>(std::move(script));
   config.trace = trace.get();
-  config.interrupt = &signals.signal();
+  config.interrupt = &interrupt;
   config.printer_description = DescribePrinter(options.printer);
   std::unique_ptr<Backend> backend;
   if (options.headless) {
@@ -109,7 +114,11 @@ int main(int argc, char** argv) {
     backend = std::make_unique<SdlBackend>(window);
   }
   Platform platform(*backend, *printer_target, std::move(config));
-  const ProgramEnd end = RunProgram(platform);
+  ProgramEnd end = RunProgram(platform);
   if (!end.message.empty()) std::cerr << "chirovista: " << end.message << "\n";
+  // A trace that could not be written is a run that did not do its job.
+  if (trace != nullptr && trace->failed() && end.status == kExitNormal) {
+    end.status = kExitFatal;
+  }
   return end.status;
 }

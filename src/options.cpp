@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/printer_targets.h"
+
 namespace chirovista {
 namespace {
 
@@ -61,7 +63,7 @@ constexpr std::array kOptions{
                "|COMMAND ARGS to pipe them to a command run\n"
                "without a shell (default: chirovista-printout.txt)",
                [](const std::string& v, Options& o) {
-                 if (v.empty() || v == "|") {
+                 if (v.empty() || (v[0] == '|' && CommandWords(v).empty())) {
                    return std::string(
                        "option --printer needs a path or |COMMAND");
                  }

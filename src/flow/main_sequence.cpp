@@ -142,16 +142,19 @@ constexpr OutputChoiceForm kPrinterOnlyChoice{30, "PRINT TO PRINTER  (P)", 31,
 }
 
 // Written from the text cursor after a device failure outside the traps.
-void FatalReport(Platform& platform, const PrinterError& error) {
+// Returns its message, for the line on stderr.
+std::string FatalReport(Platform& platform, const PrinterError& error) {
+  const std::string message = std::string(PrinterErrorMessage(error.kind)) +
+                              " in printer output after byte " +
+                              std::to_string(error.bytes_sent);
   platform.SetColors(15);
   platform.PutLine("");
-  platform.PutLine(std::string(PrinterErrorMessage(error.kind)) +
-                   " in printer output after byte " +
-                   std::to_string(error.bytes_sent));
+  platform.PutLine(message);
   platform.PutLine("");
   platform.PutLine("Hit any key to return to system");
   platform.DiscardKeys();
   platform.WaitKey();
+  return message;
 }
 
 }  // namespace
@@ -182,7 +185,7 @@ ProgramEnd RunProgram(Platform& platform, const RunObserver& observer) {
         PalmReading reading;  // a new run starts blank
         MainSequence(platform, reading, observer);
       } catch (const PrinterError& error) {
-        FatalReport(platform, error);
+        outcome.message = FatalReport(platform, error);
         outcome.status = kExitFatal;
       }
     } catch (const RunRestart&) {
@@ -191,6 +194,9 @@ ProgramEnd RunProgram(Platform& platform, const RunObserver& observer) {
       continue;
     } catch (const ProgramEnd& end) {
       outcome = end;
+    }
+    if (outcome.status == kExitNormal && platform.printout_failed()) {
+      outcome.status = kExitFatal;
     }
     platform.FinishProgram(outcome.status);
     return outcome;

@@ -102,18 +102,21 @@ std::optional<PrinterDirective> DirectiveOfName(std::string_view state) {
 
 std::variant<KeyScript, KeyScriptError> ParseKeyScript(std::string_view text) {
   KeyScript script;
-  std::vector<PrinterDirective> directives;  // waiting for the next stroke
   bool in_burst = false;
   std::size_t burst_start = 0;
-  ScriptStroke burst;
 
+  auto end_stroke = [&] {
+    script.stroke_ends.push_back(
+        static_cast<std::uint32_t>(script.keys.size()));
+  };
   auto add_key = [&](Key key) {
-    if (in_burst) {
-      burst.keys.push_back(key);
-    } else {
-      script.strokes.push_back({std::move(directives), {key}});
-      directives.clear();
-    }
+    script.keys.push_back(key);
+    if (!in_burst) end_stroke();
+  };
+  // A directive belongs to the stroke being typed or the next one.
+  auto add_directive = [&](PrinterDirective directive) {
+    directive.before_stroke = static_cast<std::uint32_t>(script.stroke_count());
+    script.directives.push_back(directive);
   };
 
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -125,16 +128,13 @@ std::variant<KeyScript, KeyScriptError> ParseKeyScript(std::string_view text) {
         return KeyScriptError{position, "[", "a burst inside a burst"};
       in_burst = true;
       burst_start = position;
-      burst = ScriptStroke{std::move(directives), {}};
-      directives.clear();
       continue;
     }
     if (c == ']') {
       if (!in_burst)
         return KeyScriptError{position, "]", "a burst that was never opened"};
       in_burst = false;
-      script.strokes.push_back(std::move(burst));
-      burst = {};
+      end_stroke();
       continue;
     }
     if (c == '}')
@@ -152,7 +152,7 @@ std::variant<KeyScript, KeyScriptError> ParseKeyScript(std::string_view text) {
         const auto directive = DirectiveOfName(name.substr(8));
         if (!directive)
           return KeyScriptError{position, token, "an unknown printer state"};
-        (in_burst ? burst.directives : directives).push_back(*directive);
+        add_directive(*directive);
         continue;
       }
       const auto key = KeyOfName(name);
@@ -169,8 +169,26 @@ std::variant<KeyScript, KeyScriptError> ParseKeyScript(std::string_view text) {
   }
   if (in_burst)
     return KeyScriptError{burst_start, "[", "a burst that is never closed"};
-  script.trailing = std::move(directives);
   return script;
+}
+
+std::string DescribeKeyScriptError(const KeyScriptError& error) {
+  constexpr std::size_t kShownBytes = 40;
+  std::string token;
+  for (std::size_t i = 0; i < error.token.size() && i < kShownBytes; ++i) {
+    const auto byte = static_cast<unsigned char>(error.token[i]);
+    if (byte < 0x20 || byte >= 0x7F || byte == '\\') {
+      static constexpr char kHex[] = "0123456789abcdef";
+      token += "\\x";
+      token += kHex[byte >> 4];
+      token += kHex[byte & 15];
+    } else {
+      token += static_cast<char>(byte);
+    }
+  }
+  if (error.token.size() > kShownBytes) token += "...";
+  return "key script, position " + std::to_string(error.position) + ", " +
+         token + ": " + error.problem;
 }
 
 std::string KeyName(const Key& key) {

@@ -1,7 +1,6 @@
 // The platform: the display model and the devices over one backend.
 #include "platform/platform.h"
 
-#include <csignal>
 #include <cstdio>
 
 #include "platform/run_control.h"
@@ -33,8 +32,6 @@ bool Platform::SetGraphicsMode() {
     graphics_entered_ = true;
     return true;
   }
-  std::fprintf(stderr, "chirovista: no graphics display: %s\n",
-               graphics_reason_.c_str());
   return false;
 }
 
@@ -123,9 +120,9 @@ void Platform::Idle() {
 
 void Platform::CheckInterrupt() const {
   if (config_.interrupt == nullptr) return;
-  const int signal_number = config_.interrupt->load();
-  if (signal_number == SIGINT) throw ProgramEnd{kExitSigint, "interrupted"};
-  if (signal_number != 0) throw ProgramEnd{kExitSigterm, "terminated"};
+  if (const int number = config_.interrupt->signal(); number != 0) {
+    throw EndBySignal(number);
+  }
 }
 
 std::string Platform::PollKey() {
@@ -211,16 +208,34 @@ void Platform::CloseDevices() {
 
 void Platform::AnnouncePrintout() {
   Busy();
-  if (!config_.printer_description.empty()) {
-    std::fprintf(stderr, "chirovista: the printout went to %s\n",
-                 config_.printer_description.c_str());
+  const Delivery delivery = printer_.Finish();
+  if (config_.printer_description.empty()) return;
+  const char* where = config_.printer_description.c_str();
+  switch (delivery.outcome) {
+    case Delivery::Outcome::kDelivered:
+      std::fprintf(stderr, "chirovista: the printout went to %s\n", where);
+      break;
+    case Delivery::Outcome::kFailed:
+      printout_failed_ = true;
+      std::fprintf(stderr, "chirovista: the printout to %s failed: %s\n", where,
+                   delivery.detail.c_str());
+      break;
+    case Delivery::Outcome::kStillRunning:
+      break;  // the target has said so
   }
 }
 
 void Platform::FinishProgram(int status) {
   CloseDevices();
   trace_.End(display_);
-  if (!graphics_entered_) backend_.ShowTextScreen(display_);
+  if (!graphics_entered_) {
+    backend_.ShowTextScreen(display_);
+    // After the text screen, which may clear the terminal, so that it stays.
+    if (!graphics_reason_.empty()) {
+      std::fprintf(stderr, "chirovista: no graphics display: %s\n",
+                   graphics_reason_.c_str());
+    }
+  }
   RestoreDisplay();
   trace_.Event("exit " + std::to_string(status));
 }

@@ -3,7 +3,6 @@
 // key reads pump the backend, and waits become idle points.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/script_player.h"
+#include "platform/signals.h"
 #include "platform/trace.h"
 
 namespace chirovista {
@@ -28,8 +28,8 @@ struct PlatformConfig {
   KeyScript script;                           // typed at idle points
   TraceSink* trace = nullptr;                 // not owned; may be null
   std::int64_t typing_interval_us = 200'000;  // a person's pace per stroke
-  // Set to a signal number when the program is asked to stop; not owned.
-  const std::atomic<int>* interrupt = nullptr;
+  // Raised when the program is asked to stop; not owned; may be null.
+  const Interrupt* interrupt = nullptr;
   // Where printouts go, for the line after each printed report.
   std::string printer_description;
 };
@@ -80,8 +80,12 @@ class Platform {
   std::string TodayString() const;
   // Silences the tone and closes the printer channel.
   void CloseDevices();
-  // Tells the user where a finished printout went.
+  // Ends the job of a finished printout and tells the user where it went,
+  // or that it failed.
   void AnnouncePrintout();
+  // Whether a finished printout was not delivered; the run then ends with
+  // status 1.
+  bool printout_failed() const { return printout_failed_; }
 
   // The end of the program: devices closed, the last trace screen, the
   // display restored, the exit logged.
@@ -106,6 +110,7 @@ class Platform {
   ScriptPlayer script_;
   RunTrace trace_;
   int empty_polls_ = 0;
+  bool printout_failed_ = false;
   std::int64_t tone_end_us_ = 0;
 };
 

@@ -1,6 +1,9 @@
 // The printer channel and the simulated printer.
 #include "platform/printer.h"
 
+#include <array>
+#include <cerrno>
+
 #include "platform/columns.h"
 
 namespace chirovista {
@@ -19,6 +22,30 @@ std::string_view PrinterErrorMessage(PrinterErrorKind kind) {
       break;
   }
   return "Device I/O error";
+}
+
+PrinterErrorKind PrinterErrorKindOfErrno(int err) {
+  struct ErrnoKind {
+    int err;
+    PrinterErrorKind kind;
+  };
+  // A missing directory, device or command is unavailable; a full disk is
+  // out of paper; everything not named here is "other".
+  // clang-format off
+  static constexpr std::array<ErrnoKind, 7> kKinds{{
+      {ENOENT, PrinterErrorKind::kUnavailable},
+      {ENXIO,  PrinterErrorKind::kUnavailable},
+      {ENODEV, PrinterErrorKind::kUnavailable},
+      {ENOSPC, PrinterErrorKind::kOutOfPaper},
+      {EDQUOT, PrinterErrorKind::kOutOfPaper},
+      {EIO,    PrinterErrorKind::kFault},
+      {EAGAIN, PrinterErrorKind::kNotReady},
+  }};
+  // clang-format on
+  for (const ErrnoKind& entry : kKinds) {
+    if (entry.err == err) return entry.kind;
+  }
+  return PrinterErrorKind::kOther;
 }
 
 std::string_view PrinterErrorName(PrinterErrorKind kind) {

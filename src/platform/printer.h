@@ -32,13 +32,31 @@ std::string_view PrinterErrorMessage(
     PrinterErrorKind kind);                                // "Device timeout"
 std::string_view PrinterErrorName(PrinterErrorKind kind);  // "not-ready"
 
-// Where printed bytes finally go. Open and Write throw PrinterError.
+// The printer kind of a failed open or write, by its errno.
+PrinterErrorKind PrinterErrorKindOfErrno(int err);
+
+// How the job of a finished printout ended.
+struct Delivery {
+  enum class Outcome {
+    kDelivered,     // the target has it all
+    kFailed,        // the print command ended with an error
+    kStillRunning,  // the print command did not end in time; left to run
+  };
+  Outcome outcome = Outcome::kDelivered;
+  std::string detail;  // for kFailed: "exit status 3", "signal 9"
+};
+
+// Where printed bytes finally go. Open and Write throw PrinterError; a wait
+// that a signal interrupts throws ProgramEnd.
 class PrinterTarget {
  public:
   virtual ~PrinterTarget() = default;
   virtual void Open() = 0;
   // Takes all bytes or throws; bytes before the failure stay written.
   virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+  // Called after a whole printout: ends its job and says how it went. What
+  // is still open afterwards is closed by Close.
+  virtual Delivery Finish() { return {}; }
   virtual void Close() = 0;
 };
 
@@ -61,6 +79,7 @@ class SimulatedPrinter {
   void SetState(PrinterState state, std::int64_t bytes = 0);
   void Open();
   void Send(std::span<const std::uint8_t> bytes);
+  Delivery Finish() { return target_.Finish(); }
   void Close();
   std::int64_t bytes_sent() const { return bytes_sent_; }
 

@@ -7,17 +7,31 @@
 #include <vector>
 
 #include "platform/printer.h"
+#include "platform/signals.h"
 
 namespace chirovista {
 
-// "|COMMAND ARGS" gives a command target, anything else a path.
-std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& target);
+// A device or command that takes no byte for this long is not ready.
+inline constexpr int kNotReadyTimeoutMs = 5000;
+// How long a print command may go on after its printout before it is left
+// to finish on its own.
+inline constexpr int kCommandWaitMs = 30'000;
+
+// "|COMMAND ARGS" gives a command target, anything else a path. Waits end
+// early when `interrupt` (may be null) is raised.
+std::unique_ptr<PrinterTarget> MakePrinterTarget(
+    const std::string& target, const Interrupt* interrupt = nullptr);
+
+// The words of a "|COMMAND ARGS" target; empty for a path or blanks alone.
+std::vector<std::string> CommandWords(const std::string& target);
 
 class FileTarget : public PrinterTarget {
  public:
-  // A device that takes no byte for `timeout_ms` is not ready.
-  explicit FileTarget(std::string path, int timeout_ms = 5000)
-      : path_(std::move(path)), timeout_ms_(timeout_ms) {}
+  explicit FileTarget(std::string path, int timeout_ms = kNotReadyTimeoutMs,
+                      const Interrupt* interrupt = nullptr)
+      : path_(std::move(path)),
+        timeout_ms_(timeout_ms),
+        interrupt_(interrupt) {}
   ~FileTarget() override;
   void Open() override;
   void Write(std::span<const std::uint8_t> bytes) override;
@@ -26,26 +40,40 @@ class FileTarget : public PrinterTarget {
  private:
   std::string path_;
   int timeout_ms_;
+  const Interrupt* interrupt_;
   int fd_ = -1;
 };
 
+// Each job starts the command, pipes the bytes to it and ends when it
+// exits; a job is delivered when the command exits with status 0.
 class CommandTarget : public PrinterTarget {
  public:
-  explicit CommandTarget(std::vector<std::string> words)
-      : words_(std::move(words)) {}
+  explicit CommandTarget(std::vector<std::string> words,
+                         const Interrupt* interrupt = nullptr,
+                         int wait_ms = kCommandWaitMs)
+      : words_(std::move(words)), interrupt_(interrupt), wait_ms_(wait_ms) {}
   ~CommandTarget() override;
   void Open() override;
   void Write(std::span<const std::uint8_t> bytes) override;
+  // Closes the command's input and waits for it, at most wait_ms.
+  Delivery Finish() override;
   void Close() override;
 
  private:
+  enum class Ending { kExited, kTimedOut, kInterrupted };
+  // Waits for the command to end, at most wait_ms; on kExited, `status` is
+  // its wait status.
+  Ending AwaitCommand(int& status);
   // Whether the command has ended with an error already.
   bool CommandFailed();
+  // Forgets a command that did not end in time, and says so.
+  void LeaveRunning();
 
   std::vector<std::string> words_;
+  const Interrupt* interrupt_;
+  int wait_ms_;
   int fd_ = -1;
   int pid_ = -1;
-  bool last_job_failed_ = false;
 };
 
 // Keeps the bytes in memory; for tests and benchmarks.

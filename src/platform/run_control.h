@@ -11,6 +11,7 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatal = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitScriptUsedUp = 3;
+inline constexpr int kExitSighup = 129;
 inline constexpr int kExitSigint = 130;
 inline constexpr int kExitSigterm = 143;
 

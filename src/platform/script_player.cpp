@@ -1,30 +1,29 @@
 #include "platform/script_player.h"
 
 namespace chirovista {
-namespace {
 
-void Apply(const std::vector<PrinterDirective>& directives,
-           SimulatedPrinter& printer) {
-  for (const PrinterDirective& d : directives)
+void ScriptPlayer::ApplyDirectivesBefore(std::size_t stroke,
+                                         SimulatedPrinter& printer) {
+  const std::vector<PrinterDirective>& directives = script_.directives;
+  while (next_directive_ < directives.size() &&
+         directives[next_directive_].before_stroke <= stroke) {
+    const PrinterDirective& d = directives[next_directive_++];
     printer.SetState(d.state, d.bytes);
-}
-
-}  // namespace
-
-void ScriptPlayer::TypeNext(KeyBuffer& keys, SimulatedPrinter& printer,
-                            const std::function<void(const Key&)>& typed) {
-  const ScriptStroke& stroke = script_.strokes[next_++];
-  Apply(stroke.directives, printer);
-  for (const Key& key : stroke.keys) {
-    keys.Push(key);
-    typed(key);
   }
 }
 
+void ScriptPlayer::TypeNext(KeyBuffer& keys, SimulatedPrinter& printer,
+                            const std::function<void(const Key&)>& typed) {
+  ApplyDirectivesBefore(next_, printer);
+  for (const Key& key : script_.StrokeKeys(next_)) {
+    keys.Push(key);
+    typed(key);
+  }
+  ++next_;
+}
+
 void ScriptPlayer::Finish(SimulatedPrinter& printer) {
-  if (finished_) return;
-  finished_ = true;
-  Apply(script_.trailing, printer);
+  ApplyDirectivesBefore(script_.stroke_count(), printer);
 }
 
 }  // namespace chirovista

@@ -16,7 +16,7 @@ class ScriptPlayer {
   explicit ScriptPlayer(KeyScript script) : script_(std::move(script)) {}
 
   // True while a stroke is left to type.
-  bool has_next() const { return next_ < script_.strokes.size(); }
+  bool has_next() const { return next_ < script_.stroke_count(); }
 
   // Called at an idle point when has_next(): applies the next stroke's
   // directives to `printer` and pushes its keys, telling `typed` of each.
@@ -29,8 +29,11 @@ class ScriptPlayer {
 
  private:
   KeyScript script_;
-  std::size_t next_ = 0;
-  bool finished_ = false;
+  // Applies the directives that come before stroke `stroke`.
+  void ApplyDirectivesBefore(std::size_t stroke, SimulatedPrinter& printer);
+
+  std::size_t next_ = 0;            // the next stroke to type
+  std::size_t next_directive_ = 0;  // the next directive to apply
 };
 
 }  // namespace chirovista

@@ -1,8 +1,16 @@
 #include "platform/signals.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 
 namespace chirovista {
 namespace {
@@ -12,30 +20,102 @@ sigset_t WatchedSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGUSR1);  // our own: stops the watching thread
+  sigaddset(&set, SIGHUP);
   return set;
+}
+
+void Signal(int fd) {
+  const std::uint64_t one = 1;
+  while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
 
+Interrupt::Interrupt() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+Interrupt::~Interrupt() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Interrupt::Raise(int number) {
+  int expected = 0;
+  if (signal_.compare_exchange_strong(expected, number) && fd_ >= 0) {
+    Signal(fd_);  // never read: it stays readable
+  }
+}
+
+int ExitStatusOfSignal(int number) { return 128 + number; }
+
+ProgramEnd EndBySignal(int number) {
+  const char* what = number == SIGINT   ? "interrupted"
+                     : number == SIGHUP ? "hung up"
+                                        : "terminated";
+  return ProgramEnd{ExitStatusOfSignal(number), what};
+}
+
+WaitResult WaitForFd(int fd, short events, int timeout_ms,
+                     const Interrupt* interrupt) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (interrupt != nullptr && interrupt->signal() != 0) {
+      return WaitResult::kInterrupted;
+    }
+    pollfd fds[2] = {{fd, events, 0}, {-1, POLLIN, 0}};
+    if (interrupt != nullptr) fds[1].fd = interrupt->fd();
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      wait_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+    }
+    const int r = ::poll(fds, 2, wait_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return WaitResult::kReady;  // let the caller's call fail
+    if (fds[1].revents != 0) continue;     // the flag is looked at above
+    if (fds[0].revents != 0) return WaitResult::kReady;
+    if (timeout_ms >= 0 && Clock::now() >= deadline) {
+      return WaitResult::kTimedOut;
+    }
+  }
+}
+
 SignalWatch::SignalWatch(std::function<void()> wake) : wake_(std::move(wake)) {
   const sigset_t set = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  thread_ = std::thread([this, set] {
+  signal_fd_ = ::signalfd(-1, &set, SFD_CLOEXEC);
+  stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
+  if (signal_fd_ < 0 || stop_fd_ < 0) {
+    std::perror("chirovista: cannot watch for signals");
+    return;
+  }
+  thread_ = std::thread([this] {
     for (;;) {
-      int number = 0;
-      if (sigwait(&set, &number) != 0) continue;
-      if (number == SIGUSR1) return;
-      int expected = 0;
-      signal_.compare_exchange_strong(expected, number);
+      pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      signalfd_siginfo info{};
+      if (::read(signal_fd_, &info, sizeof info) !=
+          static_cast<ssize_t>(sizeof info)) {
+        continue;
+      }
+      interrupt_.Raise(static_cast<int>(info.ssi_signo));
       if (wake_) wake_();
     }
   });
 }
 
 SignalWatch::~SignalWatch() {
-  pthread_kill(thread_.native_handle(), SIGUSR1);
-  thread_.join();
+  if (thread_.joinable()) {
+    Signal(stop_fd_);
+    thread_.join();
+  }
+  if (signal_fd_ >= 0) ::close(signal_fd_);
+  if (stop_fd_ >= 0) ::close(stop_fd_);
 }
 
 }  // namespace chirovista

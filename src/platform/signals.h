@@ -1,29 +1,69 @@
-// SIGINT and SIGTERM, turned from asynchronous signals into a flag the
-// program reads at its next key read, so that it ends through its own
-// clean-up. A thread waits for them; no code runs in a signal handler.
+// SIGINT, SIGTERM and SIGHUP, turned from asynchronous signals into a flag
+// the program reads at its next key read and a descriptor that every
+// blocking wait watches, so that the program ends through its own clean-up.
+// A thread waits for them; no code runs in a signal handler.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <thread>
 
+#include "platform/run_control.h"
+
 namespace chirovista {
+
+// What a blocking wait looks at to end early.
+class Interrupt {
+ public:
+  Interrupt();
+  ~Interrupt();
+  Interrupt(const Interrupt&) = delete;
+  Interrupt& operator=(const Interrupt&) = delete;
+
+  // The first signal that asked the program to stop; 0 while none did.
+  int signal() const { return signal_.load(); }
+  // Readable from the first Raise on, and for good; -1 if none could be made.
+  int fd() const { return fd_; }
+  // Records `number` unless a signal came before it. Safe from any thread.
+  void Raise(int number);
+
+ private:
+  std::atomic<int> signal_{0};
+  int fd_ = -1;
+};
+
+// 129, 130 or 143 for SIGHUP, SIGINT and SIGTERM; the shell's 128 + N for
+// any other.
+int ExitStatusOfSignal(int number);
+
+// The end of a program that `number` asked to stop.
+ProgramEnd EndBySignal(int number);
+
+// How a wait for a descriptor ended.
+enum class WaitResult { kReady, kTimedOut, kInterrupted };
+
+// Waits until `fd` has one of `events` (poll flags), `timeout_ms` passes
+// (-1: no limit) or `interrupt` (may be null) is raised.
+WaitResult WaitForFd(int fd, short events, int timeout_ms,
+                     const Interrupt* interrupt);
 
 class SignalWatch {
  public:
-  // Blocks the two signals for this thread and every thread made after it;
-  // make it before any other thread starts. `wake` runs on the watching
-  // thread after the flag is set, to wake a blocked wait.
+  // Blocks the signals for this thread and every thread made after it; make
+  // it before any other thread starts. `wake` runs on the watching thread
+  // after the interrupt is raised, to wake a blocked wait.
   explicit SignalWatch(std::function<void()> wake = {});
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  const std::atomic<int>& signal() const { return signal_; }
+  const Interrupt& interrupt() const { return interrupt_; }
 
  private:
-  std::atomic<int> signal_{0};
+  Interrupt interrupt_;
   std::function<void()> wake_;
+  int signal_fd_ = -1;
+  int stop_fd_ = -1;  // written by the destructor: the thread's way out
   std::thread thread_;
 };
 
