@@ -67,7 +67,7 @@ type_keys 1;           check "message dismissed" "$work/trace/screen-0005.png"
 type_keys 00000000;    check "output choice" "$work/trace/screen-0013.png"
 key Escape 2>/dev/null  # the window is gone before the key is let go
 wait_exit; status=$?
-[[ $status == 0 ]] && echo "ok: Esc ends with 0" || { echo "FAIL: exit $status"; fail=1; }
+[[ $status == 0 ]] && echo "ok: Esc ends with 0" || { echo "FAIL: exit $status"; cat "$work/err"; fail=1; }
 
 # 4:3 at twice the size: sharp scaling keeps every pixel's centre exact.
 export CHIROVISTA_ASPECT=4:3
@@ -76,13 +76,13 @@ check "title at 4:3" "$work/trace/screen-0001.png"
 key Return;            check "life menu at 4:3" "$work/trace/screen-0002.png"
 "$grab" close - || { echo "FAIL: could not close the window"; fail=1; }
 wait_exit; status=$?
-[[ $status == 0 ]] && echo "ok: closing the window ends with 0" || { echo "FAIL: exit $status"; fail=1; }
+[[ $status == 0 ]] && echo "ok: closing the window ends with 0" || { echo "FAIL: exit $status"; cat "$work/err"; fail=1; }
 
 export CHIROVISTA_ASPECT=square
 start square 1
 check "title again" "$work/trace/screen-0001.png"
 kill -TERM "$app_pid"
 wait_exit; status=$?
-[[ $status == 143 ]] && echo "ok: SIGTERM ends with 143" || { echo "FAIL: exit $status"; fail=1; }
+[[ $status == 143 ]] && echo "ok: SIGTERM ends with 143" || { echo "FAIL: exit $status"; cat "$work/err"; fail=1; }
 
 exit $fail

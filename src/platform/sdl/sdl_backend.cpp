@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,27 @@ bool MayHaveSound() {
     if (access((std::string(runtime) + socket).c_str(), F_OK) == 0) return true;
   }
   return false;
+}
+
+// An X error about the window (one the server has already dropped while
+// the program closes it, say) is of no consequence here, but Xlib's default
+// handler ends the process with status 1. SDL keeps the handler it finds at
+// start-up and puts it back before it closes the display, so ours must be
+// in place before SDL starts. The library is looked up, not linked: it is
+// loaded only where a program would use X11 anyway.
+int IgnoreXError(void* /*display*/, void* /*event*/) { return 0; }
+
+void IgnoreXErrors() {
+  if (SDL_getenv("DISPLAY") == nullptr) return;
+  // Kept loaded for the life of the process, as SDL keeps it.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+  if (xlib == nullptr) return;
+  using Handler = int (*)(void*, void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto* set =
+          reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"))) {
+    set(&IgnoreXError);
+  }
 }
 
 // The speaker: a square wave whose frequency and length the program sets.
@@ -226,6 +248,7 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
     reason = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
+  IgnoreXErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     reason = SDL_GetError();
     return false;
