@@ -3,10 +3,11 @@
 namespace chirovista {
 
 std::string NumericForm(long number) {
-  std::string digits =
-      std::to_string(number < 0 ? -static_cast<long long>(number)
-                                : static_cast<long long>(number));
-  return (number < 0 ? "-" : " ") + digits + " ";
+  // The magnitude in unsigned arithmetic: -LONG_MIN does not fit a long.
+  const unsigned long magnitude =
+      number < 0 ? 0UL - static_cast<unsigned long>(number)
+                 : static_cast<unsigned long>(number);
+  return (number < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
 }
 
 }  // namespace chirovista

@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/columns.h"
 #include "platform/date.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/keys.h"
@@ -16,6 +21,7 @@
 #include "platform/printer.h"
 #include "platform/printer_targets.h"
 #include "platform/run_control.h"
+#include "support/scratch.h"
 
 namespace chirovista {
 namespace {
@@ -138,8 +144,8 @@ TEST_F(PrinterFixture, FailAfterKeepsTheBytesBeforeIt) {
 }
 
 TEST(PrinterTargets, FileIsAppendedAndMissingDirectoryIsUnavailable) {
-  const std::string path = ::testing::TempDir() + "/printout-append.txt";
-  std::remove(path.c_str());
+  const testing::ScratchDir dir;
+  const std::string path = dir / "printout-append.txt";
   for (const char* text : {"first", "second"}) {
     FileTarget target(path);
     target.Open();
@@ -165,8 +171,8 @@ TEST(PrinterTargets, FileIsAppendedAndMissingDirectoryIsUnavailable) {
 }
 
 TEST(PrinterTargets, CommandGetsTheBytesWithoutAShell) {
-  const std::string path = ::testing::TempDir() + "/printout-command.txt";
-  std::remove(path.c_str());
+  const testing::ScratchDir dir;
+  const std::string path = dir / "printout-command.txt";
   // tee writes its input to the file named by its one argument; a shell
   // would have expanded the "$" and the ";".
   const std::string odd = path + ";$HOME";
@@ -195,8 +201,8 @@ TEST(PrinterTargets, CommandGetsTheBytesWithoutAShell) {
 }
 
 TEST(PrinterTargets, DeviceThatTakesNothingIsNotReady) {
-  const std::string fifo = ::testing::TempDir() + "/printer-fifo";
-  std::remove(fifo.c_str());
+  const testing::ScratchDir dir;
+  const std::string fifo = dir / "printer-fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   {
     FileTarget nobody(fifo, 200);  // no printer at the other end
@@ -234,8 +240,8 @@ TEST(PrinterTargets, CommandStartsWithOrdinarySignals) {
   sigaddset(&blocked, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string status = ::testing::TempDir() + "/command-status.txt";
-  std::remove(status.c_str());
+  const testing::ScratchDir dir;
+  const std::string status = dir / "command-status.txt";
   auto target = MakePrinterTarget("|cp /proc/self/status " + status);
   target->Open();
   target->Close();
@@ -319,6 +325,154 @@ TEST_F(ToneFixture, WaitingWithNoScriptLeftEndsTheRun) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, kExitScriptUsedUp);
   }
+}
+
+}  // namespace
+}  // namespace chirovista
+
+namespace chirovista {
+namespace {
+
+TEST(PrinterErrors, ErrnoTable) {
+  struct Case {
+    int err;
+    PrinterErrorKind kind;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {ENOENT, PrinterErrorKind::kUnavailable},  // a missing directory
+      {ENXIO,  PrinterErrorKind::kUnavailable},  // a device with no printer
+      {ENODEV, PrinterErrorKind::kUnavailable},
+      {ENOSPC, PrinterErrorKind::kOutOfPaper},   // a full disk
+      {EIO,    PrinterErrorKind::kFault},
+      {EAGAIN, PrinterErrorKind::kNotReady},
+      {EACCES, PrinterErrorKind::kOther},        // no permission
+      {EISDIR, PrinterErrorKind::kOther},        // a directory as the printer
+      {ELOOP,  PrinterErrorKind::kOther},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrinterErrorKindOfErrno(c.err), c.kind) << std::strerror(c.err);
+  }
+}
+
+TEST(PrinterTargets, OpenFailuresHaveTheirKinds) {
+  const testing::ScratchDir dir;
+  ::mkdir((dir / "a-directory").c_str(), 0755);
+  struct Case {
+    std::string path;
+    PrinterErrorKind kind;
+  };
+  const std::vector<Case> cases = {
+      {dir / "missing/printout.txt", PrinterErrorKind::kUnavailable},
+      {dir / "a-directory", PrinterErrorKind::kOther},
+  };
+  for (const Case& c : cases) {
+    FileTarget target(c.path);
+    try {
+      target.Open();
+      ADD_FAILURE() << c.path << " opened";
+    } catch (const PrinterError& error) {
+      EXPECT_EQ(error.kind, c.kind) << c.path;
+    }
+  }
+}
+
+TEST(NumericForm, SignOrSpaceThenDigitsThenSpace) {
+  EXPECT_EQ(NumericForm(0), " 0 ");
+  EXPECT_EQ(NumericForm(42), " 42 ");
+  EXPECT_EQ(NumericForm(-7), "-7 ");
+  EXPECT_EQ(NumericForm(LONG_MAX), " " + std::to_string(LONG_MAX) + " ");
+  // Its magnitude does not fit a long.
+  EXPECT_EQ(NumericForm(LONG_MIN), std::to_string(LONG_MIN) + " ");
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(PrinterTargets, CommandIsDeliveredOnlyWhenItEndsWell) {
+  const testing::ScratchDir dir;
+  struct Case {
+    const char* script;  // what the command does with its input
+    Delivery::Outcome outcome;
+    const char* detail;
+  };
+  const std::vector<Case> cases = {
+      {"cat >/dev/null", Delivery::Outcome::kDelivered, ""},
+      {"cat >/dev/null; exit 3", Delivery::Outcome::kFailed, "exit status 3"},
+      {"cat >/dev/null; kill -9 $$", Delivery::Outcome::kFailed,
+       "killed by signal 9"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = dir / "command.sh";
+    testing::WriteWholeFile(script, c.script);
+    auto command = MakePrinterTarget("|sh " + script);
+    command->Open();
+    command->Write(Bytes("page\r\n"));
+    const Delivery delivery = command->Finish();
+    EXPECT_EQ(delivery.outcome, c.outcome) << c.script;
+    EXPECT_EQ(delivery.detail, c.detail) << c.script;
+    command->Close();
+    // A failed job leaves nothing behind: the next one starts clean.
+    command->Open();
+    command->Write(Bytes("\r\n"));
+    command->Close();
+  }
+}
+
+TEST(PrinterTargets, CommandThatDoesNotEndIsLeftRunning) {
+  CommandTarget slow({"sleep", "5"}, nullptr, /*wait_ms=*/100);
+  slow.Open();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(slow.Finish().outcome, Delivery::Outcome::kStillRunning);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  slow.Close();
+}
+
+TEST(PrinterTargets, ASignalEndsTheWaitForACommand) {
+  Interrupt interrupt;
+  CommandTarget slow({"sleep", "5"}, &interrupt);
+  slow.Open();
+  std::thread raise([&] {
+    ::usleep(100'000);
+    interrupt.Raise(SIGINT);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    slow.Finish();
+    ADD_FAILURE() << "waited to the end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitSigint);
+  }
+  raise.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(PrinterTargets, ASignalEndsTheWaitForADeviceThatTakesNothing) {
+  const testing::ScratchDir dir;
+  const std::string fifo = dir / "printer-fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Interrupt interrupt;
+  FileTarget stuck(fifo, kNotReadyTimeoutMs, &interrupt);
+  stuck.Open();
+  std::thread raise([&] {
+    ::usleep(100'000);
+    interrupt.Raise(SIGHUP);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    stuck.Write(std::vector<std::uint8_t>(1 << 20, 'x'));
+    ADD_FAILURE() << "all taken";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitSighup);
+  }
+  raise.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  stuck.Close();
+  ::close(reader);
 }
 
 }  // namespace

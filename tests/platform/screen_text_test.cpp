@@ -39,7 +39,9 @@ TEST(ScreenText, AGlyphReadsOverOtherColoursAndNoGlyphAsReplacement) {
   display.DrawLine(9, 0, 9, 0, 2);  // a second colour in the cell
   const std::string text = ScreenText(display);
   // The yellow pixels are the A, whatever the green one beside them.
-  EXPECT_EQ(text.substr(0, 5), "\xEF\xBF\xBD" "A ");
+  EXPECT_EQ(text.substr(0, 5),
+            "\xEF\xBF\xBD"
+            "A ");
 }
 
 // Box-drawing glyphs the program's frames use: their strokes must reach the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/reading_script.h"
+#include "support/scratch.h"
 
 extern char** environ;
 
@@ -42,7 +43,8 @@ struct Usage {
 };
 
 Usage RunBinary(const std::string& script) {
-  const std::string printout = ::testing::TempDir() + "/long-run-printout.txt";
+  const ScratchDir dir;
+  const std::string printout = dir / "long-run-printout.txt";
   std::vector<std::string> args = {CHIROVISTA_BINARY, "--headless", "--printer",
                                    printout,          "--keys",     script};
   std::vector<char*> argv;

@@ -81,9 +81,27 @@ TEST(PrinterFaults, InTheMiddleEveryKindEndsThroughTheFatalReport) {
           << what;
       EXPECT_NE(screen.find("Hit any key to return to system"),
                 std::string::npos);
+      // The count is of every byte the printer took, earlier sends too.
+      EXPECT_NE(screen.find("in printer output after byte " +
+                            std::to_string(at)),
+                std::string::npos)
+          << what;
       EXPECT_EQ(run.events.back(), "exit 1");
     }
   }
+}
+
+TEST(PrinterFaults, TheFatalReportThrowsAwayKeysTypedAhead) {
+  // Keys typed while the printout went out do not answer the report: it
+  // waits for a key typed after it.
+  const std::string failing = MarksScript({}) + " P {printer:fail-after:200}";
+  const RunResult ahead = RunHeadless(failing + " [{Enter}xyz]");
+  EXPECT_EQ(ahead.status, kExitScriptUsedUp);
+  EXPECT_NE(ahead.last().text.find("Hit any key to return to system"),
+            std::string::npos);
+  const RunResult answered = RunHeadless(failing + " [{Enter}xyz] a");
+  EXPECT_EQ(answered.status, kExitFatal);
+  EXPECT_EQ(answered.events.back(), "exit 1");
 }
 
 }  // namespace

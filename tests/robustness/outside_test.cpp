@@ -1,0 +1,174 @@
+// What the world around the program throws at it: signals, print commands
+// that fail or never end, odd key files, trace directories that take no
+// files. Through the real program, each in a directory of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/scratch.h"
+
+namespace chirovista::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kPrintAndQuit = "{Enter} [00000000] P {Enter} N";
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct Outside : ::testing::Test {
+  ScratchDir dir;
+  // A print command that reads its input and ends with `status`.
+  std::string CommandEndingWith(int status) {
+    const std::string script = dir / "print.sh";
+    WriteWholeFile(script,
+                   "cat >/dev/null; exit " + std::to_string(status) + "\n");
+    return "|sh " + script;
+  }
+};
+
+TEST_F(Outside, SignalsEndTheWaitForAPrintCommandAtOnce) {
+  struct Case {
+    int signal;
+    int status;
+    bool usr1_first;  // an outside SIGUSR1 before it changes nothing
+  };
+  for (const Case& c : {Case{SIGINT, 130, false}, Case{SIGTERM, 143, false},
+                        Case{SIGHUP, 129, false}, Case{SIGINT, 130, true}}) {
+    const std::string trace = dir / ("trace-" + std::to_string(c.signal));
+    Child child({"--headless", "--keys", kPrintAndQuit, "--printer",
+                 "|sleep 30", "--trace", trace},
+                dir.path());
+    // The printout is out when the run-again prompt would come next; the
+    // program is waiting for the command then.
+    ASSERT_TRUE(WaitUntil([&] {
+      return Holds(ReadWholeFile(trace + "/events.log"), "key {Enter}\n");
+    }));
+    ::usleep(100'000);
+    if (c.usr1_first) {
+      child.Signal(SIGUSR1);
+      ::usleep(100'000);
+    }
+    child.Signal(c.signal);
+    const ChildResult result = child.Wait(10s);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, c.status) << c.signal;
+    EXPECT_LT(result.took, 5s);
+    EXPECT_TRUE(Holds(result.err, "left to finish on its own")) << result.err;
+    const std::string events = ReadWholeFile(trace + "/events.log");
+    EXPECT_TRUE(
+        Holds(events, "printer close\nexit " + std::to_string(c.status) + "\n"))
+        << events;
+  }
+}
+
+TEST_F(Outside, APrintCommandThatFailsIsSaidAndEndsTheRunWithOne) {
+  const std::string trace = dir / "trace";
+  const ChildResult result =
+      RunChild({"--headless", "--keys",
+                "{Enter} [00000000] P {Enter} Y {Enter} [00000000] P {Enter} N",
+                "--printer", CommandEndingWith(3), "--trace", trace},
+               dir.path());
+  EXPECT_EQ(result.status, 1);
+  // Each printout said once, as failed; none announced as delivered.
+  EXPECT_EQ(Lines(result.err), 2) << result.err;
+  EXPECT_TRUE(Holds(result.err, "print.sh failed: exit status 3"))
+      << result.err;
+  EXPECT_FALSE(Holds(result.err, "went to")) << result.err;
+  // The second job started clean: its readiness test passed.
+  EXPECT_FALSE(Holds(ReadWholeFile(trace + "/events.log"), "printer error"));
+
+  const ChildResult good = RunChild({"--headless", "--keys", kPrintAndQuit,
+                                     "--printer", CommandEndingWith(0)},
+                                    dir.path());
+  EXPECT_EQ(good.status, 0);
+  EXPECT_TRUE(Holds(good.err, "the printout went to the command sh "))
+      << good.err;
+}
+
+TEST_F(Outside, KeyFilesThatAreNotScriptsAreRefusedAtOnce) {
+  ::mkdir((dir / "a-directory").c_str(), 0755);
+  for (const std::string& path :
+       {std::string("/dev/zero"), dir / "a-directory"}) {
+    const ChildResult result =
+        RunChild({"--headless", "--keys-file", path}, dir.path());
+    EXPECT_EQ(result.status, 2) << path;
+    EXPECT_EQ(Lines(result.err), 1) << result.err;
+    EXPECT_LT(result.took, 5s);
+  }
+  // One byte over the cap.
+  WriteWholeFile(dir / "huge", std::string(16 * 1024 * 1024 + 1, ' '));
+  const ChildResult huge =
+      RunChild({"--headless", "--keys-file", dir / "huge"}, dir.path());
+  EXPECT_EQ(huge.status, 2);
+  EXPECT_TRUE(Holds(huge.err, "longer than 16777216 bytes")) << huge.err;
+}
+
+TEST_F(Outside, AKeyFileFifoThatNobodyWritesStillHearsSignals) {
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [signal, status] :
+       std::vector<std::pair<int, int>>{{SIGINT, 130}, {SIGTERM, 143}}) {
+    Child child({"--headless", "--keys-file", fifo}, dir.path());
+    ::usleep(200'000);
+    child.Signal(signal);
+    const ChildResult result = child.Wait(10s);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, status);
+  }
+}
+
+TEST_F(Outside, AKeyScriptErrorIsOneShortLine) {
+  WriteWholeFile(dir / "keys", "{Enter" + std::string(200'000, 'a'));
+  const ChildResult result =
+      RunChild({"--headless", "--keys-file", dir / "keys"}, dir.path());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(Lines(result.err), 1);
+  EXPECT_LT(result.err.size(), 200u) << result.err;
+}
+
+TEST_F(Outside, ATraceThatCannotBeWrittenStopsOnceAndFailsTheRun) {
+  // /proc/self takes no files: refused before anything runs.
+  const ChildResult refused = RunChild(
+      {"--headless", "--keys", "{Esc}", "--trace", "/proc/self"}, dir.path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(Lines(refused.err), 1) << refused.err;
+
+  // Files of at most 2 kB, and SIGXFSZ ignored: the first picture cannot be
+  // written, as on a full disk.
+  const std::string trace = dir / "trace";
+  const ChildResult full = RunChild(
+      {"--headless", "--keys", "{Enter} [00000000] {Esc}", "--trace", trace},
+      dir.path(), "trap '' XFSZ; ulimit -f 4;");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(Lines(full.err), 1) << full.err;
+  EXPECT_TRUE(Holds(full.err, "the trace stops: cannot write")) << full.err;
+  // No half-written picture is left behind.
+  EXPECT_FALSE(std::filesystem::exists(trace + "/screen-0001.png"));
+}
+
+TEST_F(Outside, TheFatalReportIsSaidOnStderr) {
+  const ChildResult result =
+      RunChild({"--headless", "--keys",
+                "{Enter} [00000000] P {printer:fail-after:200} {Enter} x"},
+               dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "chirovista: Device timeout in printer output after byte 202\n");
+}
+
+}  // namespace
+}  // namespace chirovista::testing
