@@ -15,6 +15,7 @@
 #include "platform/key_file.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
+#include "platform/printable.h"
 #include "platform/printer_targets.h"
 #include "platform/run_control.h"
 #include "platform/sdl/sdl_backend.h"
@@ -37,11 +38,11 @@ std::string DescribePrinter(const std::string& target) {
     for (const std::string& word : CommandWords(target)) {
       command += (command.empty() ? "" : " ") + word;
     }
-    return "the command " + command;
+    return "the command " + Printable(command, kShownPathBytes);
   }
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(target, ec);
-  return ec ? target : absolute.string();
+  return Printable(ec ? target : absolute.string(), kShownPathBytes);
 }
 
 }  // namespace

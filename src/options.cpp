@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/printable.h"
 #include "platform/printer_targets.h"
 
 namespace chirovista {
@@ -74,7 +75,7 @@ constexpr std::array kOptions{
                [](const std::string& v, Options& o) {
                  o.date = ParseIsoDate(v);
                  if (!o.date) {
-                   return "--date " + v +
+                   return "--date " + Printable(v) +
                           " is not a date of the form YYYY-MM-DD that exists";
                  }
                  return std::string();
@@ -88,7 +89,7 @@ constexpr std::array kOptions{
                [](const std::string& v, Options& o) {
                  const auto scale = PositiveInt(v);
                  if (!scale || *scale > 16) {
-                   return "--scale " + v +
+                   return "--scale " + Printable(v) +
                           " is not a whole number from 1 to 16";
                  }
                  o.scale = *scale;
@@ -107,7 +108,8 @@ constexpr std::array kOptions{
                  } else if (v == "square") {
                    o.aspect = PixelAspect::kSquare;
                  } else {
-                   return "--aspect " + v + " is neither 4:3 nor square";
+                   return "--aspect " + Printable(v) +
+                          " is neither 4:3 nor square";
                  }
                  return std::string();
                }},
@@ -195,7 +197,8 @@ std::variant<Options, std::string> ParseOptions(
       name = name.substr(0, eq);
     }
     const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) return "unknown option " + name + " (see --help)";
+    if (spec == nullptr)
+      return "unknown option " + Printable(name) + " (see --help)";
     std::string value;
     if (!spec->value_name.empty()) {
       if (inline_value) {
@@ -203,10 +206,10 @@ std::variant<Options, std::string> ParseOptions(
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        return "option " + name + " needs a value";
+        return "option " + Printable(name) + " needs a value";
       }
     } else if (inline_value) {
-      return "option " + name + " takes no value";
+      return "option " + Printable(name) + " takes no value";
     }
     if (std::string problem = spec->apply(value, options); !problem.empty()) {
       return problem;

@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/printable.h"
+
 namespace chirovista {
 
 bool ReadKeyFile(const std::string& path, std::string& text,
                  std::string& problem, const Interrupt* interrupt,
                  std::size_t max_bytes) {
+  const std::string shown = Printable(path, kShownPathBytes);
   text.clear();
   problem.clear();
   // Without blocking: a FIFO opens at once, and its writer is waited for
@@ -20,14 +23,14 @@ bool ReadKeyFile(const std::string& path, std::string& text,
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     problem =
-        "cannot read the key script " + path + ": " + std::strerror(errno);
+        "cannot read the key script " + shown + ": " + std::strerror(errno);
     return false;
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 ||
       !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
     ::close(fd);
-    problem = "the key script " + path + " is not a file or a pipe";
+    problem = "the key script " + shown + " is not a file or a pipe";
     return false;
   }
   const bool regular = S_ISREG(info.st_mode);
@@ -37,7 +40,7 @@ bool ReadKeyFile(const std::string& path, std::string& text,
     if (n > 0) {
       text.append(buffer, static_cast<std::size_t>(n));
       if (text.size() > max_bytes) {
-        problem = "the key script " + path + " is longer than " +
+        problem = "the key script " + shown + " is longer than " +
                   std::to_string(max_bytes) + " bytes";
         break;
       }
@@ -56,7 +59,7 @@ bool ReadKeyFile(const std::string& path, std::string& text,
       continue;
     } else if (errno != EAGAIN) {
       problem =
-          "cannot read the key script " + path + ": " + std::strerror(errno);
+          "cannot read the key script " + shown + ": " + std::strerror(errno);
       break;
     }
     if (WaitForFd(fd, POLLIN, -1, interrupt) == WaitResult::kInterrupted) {

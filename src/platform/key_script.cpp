@@ -7,6 +7,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/printable.h"
+
 namespace chirovista {
 namespace {
 
@@ -173,22 +175,8 @@ std::variant<KeyScript, KeyScriptError> ParseKeyScript(std::string_view text) {
 }
 
 std::string DescribeKeyScriptError(const KeyScriptError& error) {
-  constexpr std::size_t kShownBytes = 40;
-  std::string token;
-  for (std::size_t i = 0; i < error.token.size() && i < kShownBytes; ++i) {
-    const auto byte = static_cast<unsigned char>(error.token[i]);
-    if (byte < 0x20 || byte >= 0x7F || byte == '\\') {
-      static constexpr char kHex[] = "0123456789abcdef";
-      token += "\\x";
-      token += kHex[byte >> 4];
-      token += kHex[byte & 15];
-    } else {
-      token += static_cast<char>(byte);
-    }
-  }
-  if (error.token.size() > kShownBytes) token += "...";
   return "key script, position " + std::to_string(error.position) + ", " +
-         token + ": " + error.problem;
+         Printable(error.token) + ": " + error.problem;
 }
 
 std::string KeyName(const Key& key) {

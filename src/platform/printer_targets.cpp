@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/printable.h"
+
 extern char** environ;
 
 namespace chirovista {
@@ -194,7 +196,7 @@ void CommandTarget::LeaveRunning() {
   std::fprintf(stderr,
                "chirovista: the print command %s has not ended; it is left "
                "to finish on its own\n",
-               Joined(words_).c_str());
+               Printable(Joined(words_), kShownPathBytes).c_str());
   pid_ = -1;
 }
 

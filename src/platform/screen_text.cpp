@@ -39,7 +39,8 @@ int CellCode(const Display& display, int row, int col) {
   std::array<int, 16> counts{};
   for (int r = 0; r < kCellHeight; ++r) {
     for (int c = 0; c < kCellWidth; ++c) {
-      const auto pixel = static_cast<std::size_t>(display.Pixel(x0 + c, y0 + r));
+      const auto pixel =
+          static_cast<std::size_t>(display.Pixel(x0 + c, y0 + r));
       masks[pixel][static_cast<std::size_t>(r)] |=
           static_cast<std::uint8_t>(0x80U >> c);
       ++counts[pixel];
@@ -49,7 +50,8 @@ int CellCode(const Display& display, int row, int col) {
   // The glyph is drawn in one colour over whatever else is there: try the
   // colours from the fewest pixels up, colour 0 (the background) last.
   std::array<int, 16> order{};
-  for (int c = 0; c < 16; ++c) order[static_cast<std::size_t>(c)] = (c + 1) % 16;
+  for (int c = 0; c < 16; ++c)
+    order[static_cast<std::size_t>(c)] = (c + 1) % 16;
   std::stable_sort(order.begin(), order.end() - 1, [&](int a, int b) {
     return counts[static_cast<std::size_t>(a)] <
            counts[static_cast<std::size_t>(b)];

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/printable.h"
 #include "platform/screen_text.h"
 
 namespace chirovista {
@@ -92,7 +93,8 @@ bool DirectoryTrace::Prepare(const std::string& dir, std::string& error) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
-    error = "cannot create the trace directory " + dir + ": " +
+    error = "cannot create the trace directory " +
+            Printable(dir, kShownPathBytes) + ": " +
             (ec ? ec.message() : "it is not a directory");
     return false;
   }
@@ -101,13 +103,15 @@ bool DirectoryTrace::Prepare(const std::string& dir, std::string& error) {
     const std::string name = it->path().filename().string();
     if (!IsTraceFileName(name)) continue;
     if (::unlink(it->path().c_str()) != 0) {
-      error = "cannot remove the earlier trace file " + it->path().string() +
-              ": " + std::strerror(errno);
+      error = "cannot remove the earlier trace file " +
+              Printable(it->path().string(), kShownPathBytes) + ": " +
+              std::strerror(errno);
       return false;
     }
   }
   if (ec) {
-    error = "cannot read the trace directory " + dir + ": " + ec.message();
+    error = "cannot read the trace directory " +
+            Printable(dir, kShownPathBytes) + ": " + ec.message();
     return false;
   }
   // Does it take a file? The events log is the first the run writes.
@@ -117,8 +121,8 @@ bool DirectoryTrace::Prepare(const std::string& dir, std::string& error) {
   if (file == nullptr || std::fputc('\n', file) == EOF ||
       std::fflush(file) != 0) {
     if (file != nullptr) err = errno;
-    error = "cannot write files into the trace directory " + dir + ": " +
-            std::strerror(err);
+    error = "cannot write files into the trace directory " +
+            Printable(dir, kShownPathBytes) + ": " + std::strerror(err);
     if (file != nullptr) std::fclose(file);
     ::unlink(probe.c_str());
     return false;
@@ -143,7 +147,7 @@ void DirectoryTrace::Fail(const std::string& path, int err) {
   if (failed_) return;
   failed_ = true;
   std::fprintf(stderr, "chirovista: the trace stops: cannot write %s: %s\n",
-               path.c_str(), std::strerror(err));
+               Printable(path, kShownPathBytes).c_str(), std::strerror(err));
   if (events_ != nullptr) std::fclose(events_);
   events_ = nullptr;
 }
