@@ -168,9 +168,9 @@ std::string MakeUsage() {
       "{printer:on|off|paper-out|fault|unplugged|fail-after:N} sets the\n"
       "simulated printer.\n"
       "\n"
-      "Exit status: 0 normal end, 1 after a device failure report, 2 bad\n"
-      "command line or key script, 3 key script used up, 130/143 "
-      "interrupted.\n";
+      "Exit status: 0 normal end, 1 after a device failure report, a failed\n"
+      "print command or trace, 2 bad command line or key script, 3 key\n"
+      "script used up, 129/130/143 after SIGHUP/SIGINT/SIGTERM.\n";
   return text;
 }
 

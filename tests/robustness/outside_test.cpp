@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -168,6 +169,28 @@ TEST_F(Outside, TheFatalReportIsSaidOnStderr) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "chirovista: Device timeout in printer output after byte 202\n");
+}
+
+TEST_F(Outside, WithNoDisplayTheReasonStaysBelowTheFailureScreen) {
+  if (::access("/usr/bin/script", X_OK) != 0) {
+    GTEST_SKIP() << "script (util-linux) is not installed: no terminal to "
+                    "run the program on";
+  }
+  // On a terminal of its own, as a person would start it without a display.
+  const std::string typescript = dir / "typescript";
+  const std::string command =
+      "cd '" + dir.path() +
+      "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+      "/usr/bin/script -qec '" CHIROVISTA_BINARY "' '" +
+      typescript + "' </dev/null >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string shown = ReadWholeFile(typescript);
+  const std::size_t cleared = shown.rfind("\x1b[2J");
+  const std::size_t reason = shown.find("chirovista: no graphics display");
+  ASSERT_NE(cleared, std::string::npos) << shown;
+  ASSERT_NE(reason, std::string::npos) << shown;
+  EXPECT_GT(reason, cleared) << "the failure screen wiped the reason";
+  EXPECT_TRUE(Holds(shown, "You need an EGA monitor to run this!"));
 }
 
 }  // namespace
