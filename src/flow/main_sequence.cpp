@@ -144,9 +144,9 @@ constexpr OutputChoiceForm kPrinterOnlyChoice{30, "PRINT TO PRINTER  (P)", 31,
 // Written from the text cursor after a device failure outside the traps.
 // Returns its message, for the line on stderr.
 std::string FatalReport(Platform& platform, const PrinterError& error) {
-  const std::string message = std::string(PrinterErrorMessage(error.kind)) +
-                              " in printer output after byte " +
-                              std::to_string(error.bytes_sent);
+  std::string message = std::string(PrinterErrorMessage(error.kind)) +
+                        " in printer output after byte " +
+                        std::to_string(error.bytes_sent);
   platform.SetColors(15);
   platform.PutLine("");
   platform.PutLine(message);

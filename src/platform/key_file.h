@@ -10,7 +10,7 @@ namespace chirovista {
 
 // A longer script is refused: far more keys than any reading needs, and
 // small enough to hold.
-inline constexpr std::size_t kMaxKeyScriptBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
 
 // Reads the whole of `path`, a regular file or a pipe (a FIFO waits for its
 // writer). Returns false with a one-line `problem` when it cannot, when it
