@@ -20,7 +20,7 @@
 #include "platform/run_control.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/signals.h"
-#include "platform/trace.h"
+#include "platform/trace_files.h"
 
 namespace {
 

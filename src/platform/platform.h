@@ -11,11 +11,11 @@
 #include "platform/backend.h"
 #include "platform/date.h"
 #include "platform/display.h"
+#include "platform/interrupt.h"
 #include "platform/key_script.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/script_player.h"
-#include "platform/signals.h"
 #include "platform/trace.h"
 
 namespace chirovista {

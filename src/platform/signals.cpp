@@ -32,28 +32,6 @@ void Signal(int fd) {
 
 }  // namespace
 
-Interrupt::Interrupt() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-Interrupt::~Interrupt() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-void Interrupt::Raise(int number) {
-  int expected = 0;
-  if (signal_.compare_exchange_strong(expected, number) && fd_ >= 0) {
-    Signal(fd_);  // never read: it stays readable
-  }
-}
-
-int ExitStatusOfSignal(int number) { return 128 + number; }
-
-ProgramEnd EndBySignal(int number) {
-  const char* what = number == SIGINT   ? "interrupted"
-                     : number == SIGHUP ? "hung up"
-                                        : "terminated";
-  return ProgramEnd{ExitStatusOfSignal(number), what};
-}
-
 WaitResult WaitForFd(int fd, short events, int timeout_ms,
                      const Interrupt* interrupt) {
   using Clock = std::chrono::steady_clock;

@@ -1,6 +1,4 @@
 // The trace directory: its names, what it removes, what it never touches.
-#include "platform/trace.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/trace_files.h"
 #include "support/scratch.h"
 
 namespace chirovista {
