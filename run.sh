@@ -1,7 +1,27 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs chirovista with the given options.
+#   ./run.sh [OPTIONS]           the program in its window (or --headless)
+#   ./run.sh --web [--port N]    the web edition, served on 127.0.0.1:N
 set -euo pipefail
 cd "$(dirname "$0")"
+if [[ ${1:-} == --web ]]; then
+  shift
+  port=8080
+  while (($#)); do
+    case $1 in
+      --port) port=${2:?--port needs a number}; shift 2 ;;
+      --port=*) port=${1#--port=}; shift ;;
+      *) echo "run.sh --web: unknown option $1 (only --port N)" >&2; exit 2 ;;
+    esac
+  done
+  [[ $port =~ ^[0-9]+$ ]] || { echo "run.sh --web: --port $port is not a number" >&2; exit 2; }
+  site=$(scripts/build-web.sh)
+  command -v python3 >/dev/null || scripts/deps.sh --serve >&2
+  echo "http://127.0.0.1:$port/"
+  # A static folder: any web server serves it; this one until Ctrl+C.
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port" \
+    >/dev/null 2>&1
+fi
 scripts/deps.sh >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target chirovista -j"$(nproc)" >/dev/null

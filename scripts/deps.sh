@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
+#   deps.sh            the program, its tests and benchmarks
+#   deps.sh --web      the web edition's compiler
+#   deps.sh --browser  the browser its tests run in, and node
+#   deps.sh --serve    what serves the web edition
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
           xvfb xdotool valgrind)
+for group in "$@"; do
+  case $group in
+    --web) packages=(emscripten node-acorn) ;;
+    --browser) packages=(chromium nodejs npm) ;;
+    --serve) packages=(python3) ;;
+    *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$p")
 done
+# A node and npm already on the machine serve as well as Debian's.
+if [[ " ${missing[*]} " == *" nodejs "* ]] && command -v node >/dev/null; then
+  missing=("${missing[@]/nodejs}")
+fi
+if [[ " ${missing[*]} " == *" npm "* ]] && command -v npm >/dev/null; then
+  missing=("${missing[@]/npm}")
+fi
+read -r -a missing <<<"${missing[*]}"
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""

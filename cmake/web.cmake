@@ -1,0 +1,54 @@
+# The web edition, built with Debian's emscripten (scripts/build-web.sh).
+# The glyph table and the icon come from the native build, which has
+# FreeType; the browser needs neither libpng nor SDL.
+set(CHIROVISTA_FONT_TABLE "" CACHE FILEPATH
+    "font_table.cpp made by the native build's font_gen")
+set(CHIROVISTA_ICON "" CACHE FILEPATH "chirovista.png made by icon_gen")
+if(NOT EXISTS "${CHIROVISTA_FONT_TABLE}")
+  message(FATAL_ERROR "CHIROVISTA_FONT_TABLE must name the native build's "
+                      "generated/font_table.cpp")
+endif()
+
+add_executable(chirovista_web
+  "${CHIROVISTA_FONT_TABLE}"
+  ${CHIROVISTA_PROGRAM_SOURCES}
+  src/platform/web/web_backend.cpp
+  src/web_main.cpp)
+target_include_directories(chirovista_web PRIVATE src)
+target_compile_options(chirovista_web PRIVATE -fexceptions
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  $<$<BOOL:${CHIROVISTA_WERROR}>:-Werror>)
+# Exceptions end a run across the suspended waits; the page makes the
+# module itself (no HTML from the linker).
+target_link_options(chirovista_web PRIVATE
+  -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createChirovista -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']")
+set_target_properties(chirovista_web PROPERTIES OUTPUT_NAME chirovista
+                      SUFFIX ".js")
+
+# The static site: the page, the script and its wasm, the icon, a manifest.
+set(SITE "${CMAKE_BINARY_DIR}/site")
+set(PAGE_FILES web/index.html web/page.js web/page.css
+    web/manifest.webmanifest)
+set(SITE_OUTPUTS "${SITE}/chirovista.js" "${SITE}/chirovista.wasm"
+    "${SITE}/chirovista.png")
+set(COPY_PAGE)
+foreach(file ${PAGE_FILES})
+  get_filename_component(name "${file}" NAME)
+  list(APPEND SITE_OUTPUTS "${SITE}/${name}")
+  list(APPEND COPY_PAGE COMMAND "${CMAKE_COMMAND}" -E copy
+       "${PROJECT_SOURCE_DIR}/${file}" "${SITE}/${name}")
+endforeach()
+add_custom_command(OUTPUT ${SITE_OUTPUTS}
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${SITE}"
+  COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:chirovista_web>"
+          "$<TARGET_FILE_DIR:chirovista_web>/chirovista.wasm" "${SITE}/"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${CHIROVISTA_ICON}"
+          "${SITE}/chirovista.png"
+  ${COPY_PAGE}
+  DEPENDS chirovista_web ${PAGE_FILES} "${CHIROVISTA_ICON}"
+  WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+  COMMENT "Laying out the site" VERBATIM)
+add_custom_target(site ALL DEPENDS ${SITE_OUTPUTS})

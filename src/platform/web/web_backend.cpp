@@ -1,0 +1,262 @@
+// The browser side of the web backend is web/page.js; these are its calls.
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/key_script.h"
+#include "platform/keys.h"
+#include "platform/scaler.h"
+#include "platform/screen_text.h"
+
+namespace chirovista {
+namespace {
+
+// clang-format off
+EM_JS(int, JsTakeKey, (), { return Module.page.takeKey(); });
+EM_ASYNC_JS(void, JsAwaitKey, (), { await Module.page.awaitKey(); });
+EM_ASYNC_JS(void, JsSleep, (double ms), { await Module.page.sleep(ms); });
+EM_ASYNC_JS(void, JsAwaitRestart, (), { await Module.page.awaitRestart(); });
+EM_JS(void, JsBlit, (const std::uint32_t* pixels, int w, int h), {
+  Module.page.blit(pixels, w, h);
+});
+EM_JS(void, JsFrameChanged, (), { Module.page.frameChanged(); });
+EM_JS(int, JsTargetWidth, (), { return Module.page.targetWidth(); });
+EM_JS(int, JsTargetHeight, (), { return Module.page.targetHeight(); });
+EM_JS(double, JsNowMs, (), { return performance.now(); });
+EM_JS(void, JsTone, (int freq_hz, double ms), { Module.page.tone(freq_hz, ms); });
+EM_JS(void, JsStopTone, (), { Module.page.stopTone(); });
+EM_JS(void, JsPaperOpen, (), { Module.page.paperOpen(); });
+EM_JS(void, JsPaperWrite, (const std::uint8_t* bytes, int n), {
+  Module.page.paperWrite(HEAPU8.slice(bytes, bytes + n));
+});
+EM_JS(void, JsPaperClose, (), { Module.page.paperClose(); });
+EM_JS(int, JsPaperState, (), { return Module.page.paperState(); });
+EM_JS(void, JsEvent, (const char* line), { Module.page.event(UTF8ToString(line)); });
+EM_JS(void, JsIdle, (int n), { Module.page.idle(n); });
+EM_JS(void, JsEnded, (int status, const char* message), {
+  Module.page.ended(status, UTF8ToString(message));
+});
+EM_JS(char*, JsParameter, (const char* name), {
+  const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+  if (value === null) return 0;
+  const size = lengthBytesUTF8(value) + 1;
+  const text = _malloc(size);
+  stringToUTF8(value, text, size);
+  return text;
+});
+// clang-format on
+
+// What the page shows: the last frame presented, scaled to the canvas, and
+// the same frame at 640 x 350 in the trace's colours for the test interface.
+struct Screen {
+  const Display* display = nullptr;
+  std::uint64_t generation = ~std::uint64_t{0};
+  std::array<std::uint8_t, 16> palette{};
+  Scaler scaler;
+  std::vector<std::uint32_t> scaled;
+  std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(
+      std::size_t{Display::kWidth} * Display::kHeight * 3);
+  std::string text;
+
+  void Present(const Display& shown, bool force = false) {
+    display = &shown;
+    if (!force && shown.generation() == generation &&
+        shown.palette() == palette) {
+      return;
+    }
+    generation = shown.generation();
+    palette = shown.palette();
+    std::array<Rgb, 16> colours{};
+    std::array<std::uint32_t, 16> words{};
+    for (std::size_t c = 0; c < 16; ++c) {
+      colours[c] = EgaRgb(palette[c]);
+      // A canvas's pixels are R, G, B, A in memory.
+      words[c] = 0xFF000000U | static_cast<std::uint32_t>(colours[c].b) << 16 |
+                 static_cast<std::uint32_t>(colours[c].g) << 8 | colours[c].r;
+    }
+    const std::vector<std::uint8_t>& pixels = shown.pixels();
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const Rgb& c = colours[pixels[i]];
+      rgb[3 * i] = c.r;
+      rgb[3 * i + 1] = c.g;
+      rgb[3 * i + 2] = c.b;
+    }
+    text = ScreenText(shown);
+    Blit(words);
+    JsFrameChanged();
+  }
+
+  void Blit(const std::array<std::uint32_t, 16>& words) {
+    if (display == nullptr) return;
+    const int w = JsTargetWidth();
+    const int h = JsTargetHeight();
+    if (w <= 0 || h <= 0) return;
+    if (scaler.target_w() != w || scaler.target_h() != h) {
+      scaler.Configure(w, h, PixelAspect::k4By3);
+      scaled.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                    0);
+    }
+    scaler.Render(*display, words, 0xFF000000U, scaled.data(), w);
+    JsBlit(scaled.data(), w, h);
+  }
+};
+
+Screen& TheScreen() {
+  static Screen screen;
+  return screen;
+}
+
+// Moves the page's keys into the buffer; each is logged as a key script's
+// keys are, so that the page's events read as events.log would.
+void Drain(KeyBuffer& keys) {
+  for (int packed = JsTakeKey(); packed >= 0; packed = JsTakeKey()) {
+    const auto value = static_cast<std::uint8_t>(packed & 0xFF);
+    const Key key =
+        (packed & 0x100) != 0 ? Key::Extended(value) : Key::Char(value);
+    keys.Push(key);
+    JsEvent(("key " + KeyName(key)).c_str());
+  }
+}
+
+}  // namespace
+
+bool WebBackend::OpenGraphics(std::string& /*reason*/) { return true; }
+
+void WebBackend::CloseGraphics() {
+  // The last screen stays on the page after the program ends.
+  if (display_ != nullptr) TheScreen().Present(*display_);
+}
+
+void WebBackend::Pump(const Display& display, KeyBuffer& keys) {
+  display_ = &display;
+  Drain(keys);
+}
+
+void WebBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
+  display_ = &display;
+  TheScreen().Present(display);
+  Drain(keys);
+  while (keys.empty()) {
+    JsAwaitKey();
+    Drain(keys);
+  }
+}
+
+std::int64_t WebBackend::NowUs() {
+  return static_cast<std::int64_t>(JsNowMs() * 1000.0);
+}
+
+void WebBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
+                              KeyBuffer& keys) {
+  display_ = &display;
+  TheScreen().Present(display);
+  const std::int64_t left_us = when_us - NowUs();
+  if (left_us > 0) JsSleep(static_cast<double>(left_us) / 1000.0);
+  Drain(keys);
+}
+
+void WebBackend::StartTone(int freq_hz, std::int64_t duration_us) {
+  JsTone(freq_hz, static_cast<double>(duration_us) / 1000.0);
+}
+
+void WebBackend::StopTone() { JsStopTone(); }
+
+void PaperTarget::Open() {
+  if (open_) return;
+  open_ = true;
+  JsPaperOpen();
+}
+
+void PaperTarget::Write(std::span<const std::uint8_t> bytes) {
+  // The page's printer switch, in the order of its buttons.
+  constexpr std::array<PrinterErrorKind, 3> kRefusals{
+      PrinterErrorKind::kNotReady, PrinterErrorKind::kOutOfPaper,
+      PrinterErrorKind::kFault};
+  const int state = JsPaperState();
+  if (state >= 1 && state <= 3) {
+    throw PrinterError{kRefusals[static_cast<std::size_t>(state - 1)], 0};
+  }
+  JsPaperWrite(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void PaperTarget::Close() {
+  if (!open_) return;
+  open_ = false;
+  JsPaperClose();
+}
+
+void PageTrace::Screen(int n, const Display& display) {
+  TheScreen().Present(display);
+  JsIdle(n);
+}
+
+void PageTrace::Event(std::string_view line) {
+  JsEvent(std::string(line).c_str());
+}
+
+std::string PageParameter(const char* name) {
+  char* value = JsParameter(name);
+  if (value == nullptr) return {};
+  std::string text(value);
+  std::free(value);
+  return text;
+}
+
+void TellEnded(int status, const std::string& message) {
+  JsEnded(status, message.c_str());
+}
+
+void WaitForRestart() { JsAwaitRestart(); }
+
+}  // namespace chirovista
+
+// Called by the page, also while the program waits.
+extern "C" {
+
+// The current frame, 640 x 350 RGB, as the trace's pictures have it.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* cv_frame_rgb() {
+  return chirovista::TheScreen().rgb.data();
+}
+
+// The current screen's text, as the trace reads it back (UTF-8).
+EMSCRIPTEN_KEEPALIVE const char* cv_screen_text() {
+  return chirovista::TheScreen().text.c_str();
+}
+
+// The canvas changed size: draw the frame again.
+EMSCRIPTEN_KEEPALIVE void cv_redraw() {
+  chirovista::Screen& screen = chirovista::TheScreen();
+  if (screen.display != nullptr) screen.Present(*screen.display, true);
+}
+
+// A typed character as the program's key code, or -1 outside code page 437.
+EMSCRIPTEN_KEEPALIVE int cv_cp437_code(int code_point) {
+  const int code = chirovista::Cp437Code(static_cast<char32_t>(code_point));
+  return code > 0 ? code : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE int cv_cp437_unicode(int code) {
+  return static_cast<int>(
+      chirovista::kCp437ToUnicode[static_cast<std::size_t>(code & 0xFF)]);
+}
+
+// The extended keys: their names (as key scripts write them) and scan codes.
+EMSCRIPTEN_KEEPALIVE int cv_extended_count() {
+  return static_cast<int>(chirovista::kExtendedKeys.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* cv_extended_name(int i) {
+  static std::array<std::string, chirovista::kExtendedKeys.size()> names;
+  auto& name = names[static_cast<std::size_t>(i)];
+  name = chirovista::kExtendedKeys[static_cast<std::size_t>(i)].name;
+  return name.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int cv_extended_scan(int i) {
+  return chirovista::kExtendedKeys[static_cast<std::size_t>(i)].scan;
+}
+
+}  // extern "C"

@@ -1,0 +1,61 @@
+// The web backend: the picture on a canvas, keys from the page, tones
+// through WebAudio, paper on the page. The program waits suspended
+// (Asyncify) until the page has a key for it; nothing runs meanwhile.
+// Emscripten and the page's JavaScript appear in this file's .cpp alone.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/printer.h"
+#include "platform/trace.h"
+
+namespace chirovista {
+
+class WebBackend : public Backend {
+ public:
+  bool OpenGraphics(std::string& reason) override;
+  void CloseGraphics() override;
+  void Pump(const Display& display, KeyBuffer& keys) override;
+  void WaitForInput(const Display& display, KeyBuffer& keys) override;
+  std::int64_t NowUs() override;
+  void SleepUntilUs(std::int64_t when_us, const Display& display,
+                    KeyBuffer& keys) override;
+  void StartTone(int freq_hz, std::int64_t duration_us) override;
+  void StopTone() override;
+
+ private:
+  const Display* display_ = nullptr;  // the one last seen, for the end
+};
+
+// The paper on the page. The page's printer switch (on line, off line,
+// out of paper, fault) decides whether a write is taken.
+class PaperTarget : public PrinterTarget {
+ public:
+  void Open() override;
+  void Write(std::span<const std::uint8_t> bytes) override;
+  void Close() override;
+
+ private:
+  bool open_ = false;
+};
+
+// The events and idle points of a run, told to the page as events.log and
+// the trace would hold them.
+class PageTrace : public TraceSink {
+ public:
+  void Screen(int n, const Display& display) override;
+  void Event(std::string_view line) override;
+};
+
+// Text the page was opened with: a URL parameter, empty when absent.
+std::string PageParameter(const char* name);
+// Tells the page the run ended with `status` (and why, if it says).
+void TellEnded(int status, const std::string& message);
+// Waits until the person asks for a new run.
+void WaitForRestart();
+
+}  // namespace chirovista

@@ -1,0 +1,49 @@
+// Entry point of the web edition: the page's parameters, then the program,
+// run again each time the person asks for it.
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "flow/main_sequence.h"
+#include "platform/date.h"
+#include "platform/key_script.h"
+#include "platform/platform.h"
+#include "platform/run_control.h"
+#include "platform/web/web_backend.h"
+
+int main() {
+  using namespace chirovista;
+  // ?keys=SCRIPT types a key script before the person's own keys;
+  // ?date=YYYY-MM-DD pins the date.
+  KeyScript script;
+  std::string problem;
+  auto parsed = ParseKeyScript(PageParameter("keys"));
+  if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
+    problem = DescribeKeyScriptError(*error);
+  } else {
+    script = std::get<KeyScript>(std::move(parsed));
+  }
+  std::optional<CalendarDate> date;
+  if (const std::string pinned = PageParameter("date"); !pinned.empty()) {
+    date = ParseIsoDate(pinned);
+    if (!date)
+      problem = "date " + pinned + " is not a date of the form YYYY-MM-DD";
+  }
+  if (!problem.empty()) {
+    TellEnded(kExitUsage, problem);
+    return kExitUsage;
+  }
+  for (bool first = true;; first = false) {
+    WebBackend backend;
+    PaperTarget paper;
+    PageTrace trace;
+    PlatformConfig config;
+    config.date = date;
+    if (first) config.script = script;
+    config.trace = &trace;
+    Platform platform(backend, paper, std::move(config));
+    const ProgramEnd end = RunProgram(platform);
+    TellEnded(end.status, end.message);
+    WaitForRestart();
+  }
+}
