@@ -1,0 +1,120 @@
+// Measures the web edition in headless Chromium on localhost: navigation to
+// the first frame, CPU while the program waits, key event to the frame that
+// shows it, and the bytes the page costs. Not a test: it prints figures.
+// Usage: node bench/measure_web.mjs [SITE_DIR]   (after scripts/build-web.sh
+// and npm ci in tests/web)
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
+const require = createRequire(path.join(root, 'tests/web/package.json'));
+const { chromium } = require('playwright-core');
+const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+const server = http.createServer((request, response) => {
+  const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+  const file = path.join(site, path.basename(name));
+  if (!fs.existsSync(file)) { response.writeHead(404).end(); return; }
+  response.writeHead(200, { 'content-type': TYPES[path.extname(file)] || 'application/octet-stream' });
+  response.end(fs.readFileSync(file));
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/?date=1991-03-07`;
+
+const executable = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
+const browser = await chromium.launch({ executablePath: executable, headless: true,
+  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'] });
+
+// Every frame's time after the key that caused it, measured in the page:
+// from the key event's time stamp to the animation frame after the canvas
+// was drawn.
+const INSTRUMENT = () => {
+  window.benchKeyTime = null;
+  window.benchLatencies = [];
+  window.benchFirstFrame = null;
+  document.addEventListener('keydown', (e) => { window.benchKeyTime = e.timeStamp; }, true);
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    if (window.benchFirstFrame === null) window.benchFirstFrame = performance.now();
+    const key = window.benchKeyTime;
+    if (key === null) return;
+    window.benchKeyTime = null;
+    requestAnimationFrame(() => window.benchLatencies.push(performance.now() - key));
+  };
+};
+
+const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const p95 = (v) => v.slice().sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * 0.95))];
+
+// Navigation to the first frame, over several fresh pages.
+const firsts = [];
+for (let i = 0; i < 7; ++i) {
+  const page = await browser.newPage();
+  await page.addInitScript(INSTRUMENT);
+  await page.goto(url);
+  await page.waitForFunction(() => window.benchFirstFrame !== null);
+  firsts.push(await page.evaluate(() => window.benchFirstFrame));
+  await page.close();
+}
+
+const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
+await page.addInitScript(INSTRUMENT);
+await page.goto(url);
+await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+const cdp = await page.context().newCDPSession(page);
+await cdp.send('Performance.enable');
+async function busy(seconds) {
+  const metric = async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value;
+  const before = await metric();
+  await page.waitForTimeout(seconds * 1000);
+  return (await metric() - before) / seconds * 100;  // percent of a core
+}
+const waiting = {};
+await page.waitForTimeout(2000);  // start-up's work done
+waiting['info prompt'] = await busy(10);
+await page.keyboard.press('Enter');
+await page.waitForFunction(() => window.chirovista.idle >= 2);
+waiting['life menu'] = await busy(10);
+
+// Key to frame in the life menu: a refused key shows its message, the next
+// one takes it away; each changes the frame.
+await page.evaluate(() => { window.benchLatencies = []; });
+for (let i = 0; i < 30; ++i) {
+  await page.keyboard.press(i % 2 ? '9' : 'x');
+  await page.waitForTimeout(250);  // the refusal's tone has ended by then
+}
+const latencies = await page.evaluate(() => window.benchLatencies);
+
+// On to a report page.
+for (const key of '0000000'.split('')) await page.keyboard.press(key);
+await page.keyboard.press('s');
+await page.waitForFunction(() => window.chirovista.events().includes('key s'));
+await page.waitForTimeout(2000);  // the page drawn, the idle point reached
+waiting['report page'] = await busy(10);
+await browser.close();
+server.close();
+
+let raw = 0, gzip = 0;
+for (const file of fs.readdirSync(site)) {
+  const bytes = fs.readFileSync(path.join(site, file));
+  raw += bytes.length;
+  gzip += zlib.gzipSync(bytes, { level: 9 }).length;
+}
+
+const ms = (v) => `${v.toFixed(1)} ms`;
+console.log(`first frame after navigation: median ${ms(median(firsts))}, worst ${ms(Math.max(...firsts))}`);
+for (const [where, percent] of Object.entries(waiting)) {
+  console.log(`CPU while waiting at the ${where}: ${percent.toFixed(3)} % of a core`);
+}
+console.log(`key event to the frame showing it (${latencies.length} keys): ` +
+    `median ${ms(median(latencies))}, p95 ${ms(p95(latencies))}`);
+console.log(`the whole site: ${(raw / 1024).toFixed(0)} kB raw, ${(gzip / 1024).toFixed(0)} kB gzip`);
