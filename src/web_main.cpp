@@ -1,15 +1,47 @@
 // Entry point of the web edition: the page's parameters, then the program,
 // run again each time the person asks for it.
+#include <emscripten.h>
+
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "flow/main_sequence.h"
+#include "menus/menu_catalogue.h"
 #include "platform/date.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
 #include "platform/run_control.h"
 #include "platform/web/web_backend.h"
+
+namespace {
+
+// What the picture highlights while each line's menu is open, in words.
+constexpr std::array<const char*, chirovista::kPalmLineCount> kSpokenLines{
+    "the life line",     "the head line",
+    "the heart line",    "the money lines",
+    "the marriage line", "the travel lines and the bracelets",
+    "the fame line",     "the health line"};
+
+}  // namespace
+
+// The page names the picture by the menu on the screen: each menu's title
+// (as the menu catalogue has it) and the line its picture highlights.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE int cv_menu_count() {
+  return static_cast<int>(chirovista::kMenuCatalogue.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* cv_menu_title(int i) {
+  static std::array<std::string, chirovista::kPalmLineCount> titles;
+  auto& title = titles[static_cast<std::size_t>(i)];
+  title = chirovista::kMenuCatalogue[static_cast<std::size_t>(i)].title;
+  return title.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* cv_menu_line(int i) {
+  return kSpokenLines[static_cast<std::size_t>(i)];
+}
+}  // extern "C"
 
 int main() {
   using namespace chirovista;

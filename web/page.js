@@ -137,6 +137,50 @@
     oscillator.stop(now + ms / 1000);  // it ends by itself
   }
 
+  // ---- The screen as text: its rows that hold words, and what changed. ----
+  const screenText = document.getElementById('screen-text');
+  const screenNews = document.getElementById('screen-news');
+  const menus = [];  // { title, line } of each line menu
+  let shownRows = new Map();  // row number -> its words
+
+  function learnMenus() {
+    for (let i = 0; i < module._cv_menu_count(); ++i) {
+      menus.push({ title: module.UTF8ToString(module._cv_menu_title(i)).trim(),
+        line: module.UTF8ToString(module._cv_menu_line(i)) });
+    }
+  }
+  // Frames, blocks and the replacement character are drawing, not words.
+  const DRAWING = /[\u2500-\u259f\ufffd]/g;
+  function wordRows(text) {
+    const rows = new Map();
+    text.split('\n').slice(0, 25).forEach((row, i) => {
+      const words = row.replace(DRAWING, ' ').replace(/ +/g, ' ').trim();
+      if (/[\p{L}\p{N}]/u.test(words)) rows.set(i + 1, words);
+    });
+    return rows;
+  }
+  // A change of more rows than a prompt or a message has is a new screen.
+  const WHOLE_SCREEN_ROWS = 3;
+  function readScreen() {
+    const rows = wordRows(module.UTF8ToString(module._cv_screen_text()));
+    screenText.replaceChildren(...[...rows.values()].map((words) => {
+      const p = document.createElement('p');
+      p.textContent = words;
+      return p;
+    }));
+    const changed = [...rows].filter(([row, words]) => shownRows.get(row) !== words);
+    const gone = [...shownRows.keys()].filter((row) => !rows.has(row));
+    const whole = changed.length + gone.length > WHOLE_SCREEN_ROWS;
+    const news = whole ? [...rows.values()] : changed.map(([, words]) => words);
+    if (news.length) screenNews.textContent = news.join('\n');
+    shownRows = rows;
+    const all = [...rows.values()].join('\n');
+    const menu = menus.find((m) => all.includes(m.title));
+    canvas.setAttribute('aria-label', menu
+      ? `The drawn left hand, with ${menu.line} highlighted`
+      : 'The program\'s screen');
+  }
+
   // ---- Paper: each printout as sheets of 66 lines. ----
   let printouts = 0;
   let current = null;  // { chunks, section, dirty }
@@ -144,9 +188,12 @@
   const printerSwitch = () =>
     Number(document.querySelector('input[name="printer"]:checked').value);
 
+  // Code page 437 to text; CR and LF stay line ends, as on paper.
   function decode(bytes) {
     let text = '';
-    for (const b of bytes) text += String.fromCodePoint(module._cv_cp437_unicode(b));
+    for (const b of bytes) {
+      text += b === 13 ? '\r' : b === 10 ? '\n' : String.fromCodePoint(module._cv_cp437_unicode(b));
+    }
     return text;
   }
   function joined(chunks) {
@@ -167,6 +214,8 @@
     const section = printout.section;
     section.replaceChildren();
     const heading = document.createElement('h3');
+    heading.id = `printout-${printout.number}`;
+    section.setAttribute('aria-labelledby', heading.id);
     heading.textContent = `Printout ${printout.number}, ${sheets.length} ` +
         (sheets.length === 1 ? 'page' : 'pages');
     const print = document.createElement('button');
@@ -192,12 +241,15 @@
       canvas.focus();
     });
     section.append(heading, print, download);
-    for (const sheet of sheets) {
+    sheets.forEach((sheet, i) => {
       const pre = document.createElement('pre');
       pre.className = 'sheet';
+      // A sheet wider than a small screen scrolls by itself, by keys too.
+      pre.tabIndex = 0;
+      pre.setAttribute('aria-label', `Printout ${printout.number}, page ${i + 1}`);
       pre.textContent = sheet;
       section.append(pre);
-    }
+    });
   }
   function scheduleRender() {
     if (renderPending) return;
@@ -255,7 +307,10 @@
     },
     paperState: printerSwitch,
     event: (line) => run.events.push(line),
-    idle: (n) => { run.idle = n; },
+    idle: (n) => {
+      readScreen();
+      run.idle = n;
+    },
     ended(code, message) {
       run.ended = true;
       status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
@@ -294,6 +349,7 @@
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = label;
+    button.setAttribute('aria-label', `Type ${label}`);
     button.addEventListener('click', () => {
       startSound();
       pushKey(code);
@@ -309,7 +365,10 @@
   const config = {
     page,
     printErr: (text) => console.warn(text),
-    onRuntimeInitialized: () => learnExtendedKeys(),
+    onRuntimeInitialized: () => {
+      learnExtendedKeys();
+      learnMenus();
+    },
   };
   module = config;
   createChirovista(config);
