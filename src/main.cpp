@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     trace = std::make_unique<DirectoryTrace>(*options.trace_dir);
   }
 
-  auto printer_target = MakePrinterTarget(options.printer, &interrupt);
+  auto printer_target =
+      MakePrinterTarget(options.printer, &interrupt, options.paper);
   PlatformConfig config;
   config.no_ega = options.no_ega;
   config.date = options.date;

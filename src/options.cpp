@@ -60,9 +60,11 @@ constexpr std::array kOptions{
                  return std::string();
                }},
     OptionSpec{"--printer", "TARGET",
-               "a file or device to append printed bytes to, or\n"
-               "|COMMAND ARGS to pipe them to a command run\n"
-               "without a shell (default: chirovista-printout.txt)",
+               "a file or device to append printed bytes to,\n"
+               "NAME.pdf for each printout as a PDF of its pages\n"
+               "(NAME.pdf, NAME-2.pdf, ...), or |COMMAND ARGS to\n"
+               "pipe them to a command run without a shell\n"
+               "(default: chirovista-printout.txt)",
                [](const std::string& v, Options& o) {
                  if (v.empty() || (v[0] == '|' && CommandWords(v).empty())) {
                    return std::string(
@@ -71,6 +73,18 @@ constexpr std::array kOptions{
                  o.printer = v;
                  return std::string();
                }},
+    OptionSpec{
+        "--paper", "letter|a4", "the sheet of PDF printouts (default letter)",
+        [](const std::string& v, Options& o) {
+          if (v == "letter") {
+            o.paper = Paper::kLetter;
+          } else if (v == "a4") {
+            o.paper = Paper::kA4;
+          } else {
+            return "--paper " + Printable(v) + " is neither letter nor a4";
+          }
+          return std::string();
+        }},
     OptionSpec{"--date", "YYYY-MM-DD", "the date to print instead of today's",
                [](const std::string& v, Options& o) {
                  o.date = ParseIsoDate(v);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/date.h"
+#include "platform/pdf_target.h"
 #include "platform/scaler.h"
 
 namespace chirovista {
@@ -17,6 +18,7 @@ struct Options {
   std::optional<std::string> keys_file;
   std::optional<std::string> trace_dir;
   std::string printer = "chirovista-printout.txt";
+  Paper paper = Paper::kLetter;  // for PDF printouts
   std::optional<CalendarDate> date;
   bool no_ega = false;
   int scale = 0;  // 0: fit the desktop

@@ -210,7 +210,9 @@ void Platform::AnnouncePrintout() {
   Busy();
   const Delivery delivery = printer_.Finish();
   if (config_.printer_description.empty()) return;
-  const char* where = config_.printer_description.c_str();
+  const char* where = delivery.where.empty()
+                          ? config_.printer_description.c_str()
+                          : delivery.where.c_str();
   switch (delivery.outcome) {
     case Delivery::Outcome::kDelivered:
       std::fprintf(stderr, "chirovista: the printout went to %s\n", where);

@@ -44,6 +44,7 @@ struct Delivery {
   };
   Outcome outcome = Outcome::kDelivered;
   std::string detail;  // for kFailed: "exit status 3", "signal 9"
+  std::string where;   // where it went, when the target alone knows
 };
 
 // Where printed bytes finally go. Open and Write throw PrinterError; a wait

@@ -67,9 +67,13 @@ std::vector<std::string> CommandWords(const std::string& target) {
 }
 
 std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& target,
-                                                 const Interrupt* interrupt) {
+                                                 const Interrupt* interrupt,
+                                                 Paper paper) {
   if (!target.empty() && target[0] == '|') {
     return std::make_unique<CommandTarget>(CommandWords(target), interrupt);
+  }
+  if (IsPdfTarget(target)) {
+    return std::make_unique<PdfTarget>(target, paper, CHIROVISTA_PDF_FONT);
   }
   return std::make_unique<FileTarget>(target, kNotReadyTimeoutMs, interrupt);
 }
@@ -211,17 +215,19 @@ Delivery CommandTarget::Finish() {
       throw EndBySignal(interrupt_->signal());
     case Ending::kTimedOut:
       LeaveRunning();
-      return {Delivery::Outcome::kStillRunning, {}};
+      return {Delivery::Outcome::kStillRunning, {}, {}};
     case Ending::kExited:
       break;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   if (WIFSIGNALED(status)) {
     return {Delivery::Outcome::kFailed,
-            "killed by signal " + std::to_string(WTERMSIG(status))};
+            "killed by signal " + std::to_string(WTERMSIG(status)),
+            {}};
   }
   return {Delivery::Outcome::kFailed,
-          "exit status " + std::to_string(WEXITSTATUS(status))};
+          "exit status " + std::to_string(WEXITSTATUS(status)),
+          {}};
 }
 
 void CommandTarget::Close() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdf_target.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
 
@@ -17,10 +18,12 @@ inline constexpr int kNotReadyTimeoutMs = 5000;
 // to finish on its own.
 inline constexpr int kCommandWaitMs = 30'000;
 
-// "|COMMAND ARGS" gives a command target, anything else a path. Waits end
-// early when `interrupt` (may be null) is raised.
+// "|COMMAND ARGS" gives a command target, "NAME.pdf" PDF printouts on
+// `paper`, anything else a path. Waits end early when `interrupt` (may be
+// null) is raised.
 std::unique_ptr<PrinterTarget> MakePrinterTarget(
-    const std::string& target, const Interrupt* interrupt = nullptr);
+    const std::string& target, const Interrupt* interrupt = nullptr,
+    Paper paper = Paper::kLetter);
 
 // The words of a "|COMMAND ARGS" target; empty for a path or blanks alone.
 std::vector<std::string> CommandWords(const std::string& target);

@@ -15,7 +15,7 @@ ScratchDir::ScratchDir() {
     ADD_FAILURE() << "cannot make a scratch directory under "
                   << ::testing::TempDir();
   }
-  path_ = name;
+  path_ = std::filesystem::path(name).lexically_normal().string();
 }
 
 ScratchDir::~ScratchDir() {

@@ -1,0 +1,191 @@
+// Printouts as PDF paper, through the real program: the pages' text as
+// pdftotext reads it, their count and size, one file per printout, and a
+// full disk in the middle of one.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/reading_script.h"
+#include "support/scratch.h"
+
+namespace chirovista::testing {
+namespace {
+
+// What a command prints on stdout.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      text.append(buffer, n);
+    }
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+// Lines without their trailing blanks, and with every run of blanks between
+// words as one: pdftotext closes up a gap of two blanks between words (it
+// reads word gaps, not characters); leading blanks and words stay exact.
+std::vector<std::string> Normalised(const std::string& text,
+                                    const std::string& line_end) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(line_end, start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    std::erase(line, '\f');  // pdftotext's page breaks
+    line.erase(line.find_last_not_of(' ') + 1);
+    const std::size_t lead = line.find_first_not_of(' ');
+    if (lead != std::string::npos) {
+      std::string words = line.substr(lead);
+      std::string closed;
+      for (const char c : words) {
+        if (c == ' ' && !closed.empty() && closed.back() == ' ') continue;
+        closed += c;
+      }
+      lines.push_back(std::string(lead, ' ') + closed);
+    }
+    start = end + line_end.size();
+  }
+  return lines;
+}
+
+// The text printout's bytes as UTF-8 (code page 437 is ASCII in a report
+// but for a few characters, which pdftotext gives as their Unicode forms).
+std::string Utf8Of(const std::string& cp437) {
+  std::string text;
+  for (const char c : cp437) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) text += c;
+  }
+  return text;
+}
+
+struct PdfPrintout : ::testing::Test {
+  ScratchDir dir;
+  // Prints `script` both to NAME.pdf and to a text file.
+  void PrintBoth(const std::string& script, const std::string& paper) {
+    for (const char* target : {"out.pdf", "out.txt"}) {
+      const ChildResult run =
+          RunChild({"--headless", "--date", "1991-03-07", "--keys", script,
+                    "--printer", target, "--paper", paper},
+                   dir.path());
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+  }
+};
+
+TEST_F(PdfPrintout, PagesHoldTheLinesOfTheTextPrintout) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* paper;
+    const char* size;
+  };
+  const std::string none = MarksScript({}) + "P{Enter}N";
+  const std::string all = MarksScript(AllPicks()) + "P{Enter}N";
+  const std::string again =
+      MarksScript(AllPicks()) + "P{Enter}Y" + MarksScript({}) + "P{Enter}N";
+  const std::vector<Case> cases = {
+      {"no marks", none, "letter", "612 x 792 pts (letter)"},
+      {"all fifty marks", all, "a4", "595.276 x 841.89 pts (A4)"},
+      {"a run again", again, "letter", "612 x 792 pts (letter)"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::filesystem::remove(entry.path());
+    }
+    PrintBoth(c.script, c.paper);
+    const std::string printed = ReadWholeFile(dir / "out.txt");
+    // One PDF a printout: split the text printout where each began.
+    std::vector<std::string> printouts;
+    for (std::size_t at = 0; at < printed.size();) {
+      const std::size_t next =
+          printed.find("\r\n                 NAME:", at + 3);
+      const std::size_t end = next == std::string::npos ? printed.size() : next;
+      printouts.push_back(printed.substr(at, end - at));
+      at = end;
+    }
+    ASSERT_EQ(printouts.size(), c.script == again ? 2u : 1u) << c.name;
+    for (std::size_t i = 0; i < printouts.size(); ++i) {
+      const std::string pdf =
+          dir / (i == 0 ? "out.pdf" : "out-" + std::to_string(i + 1) + ".pdf");
+      ASSERT_TRUE(std::filesystem::exists(pdf)) << c.name << " " << pdf;
+      const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+      EXPECT_EQ(Normalised(text, "\n"),
+                Normalised(Utf8Of(printouts[i]), "\r\n"))
+          << c.name << " printout " << i + 1;
+      const std::string info = Output("pdfinfo '" + pdf + "'");
+      const std::size_t line_ends = static_cast<std::size_t>(
+          std::count(printouts[i].begin(), printouts[i].end(), '\n'));
+      EXPECT_NE(info.find("Pages:           " +
+                          std::to_string((line_ends + 65) / 66) + "\n"),
+                std::string::npos)
+          << c.name << ": " << line_ends << " lines\n"
+          << info;
+      EXPECT_NE(info.find(c.size), std::string::npos) << info;
+    }
+  }
+}
+
+TEST_F(PdfPrintout, ALaterPrintoutNeverOverwritesAnEarlierOne) {
+  const std::string script = MarksScript({}) + "P{Enter}N";
+  ASSERT_EQ(RunChild({"--headless", "--keys", script, "--printer", "out.pdf"},
+                     dir.path())
+                .status,
+            0);
+  const std::string first = ReadWholeFile(dir / "out.pdf");
+  const ChildResult second =
+      RunChild({"--headless", "--keys", MarksScript(AllPicks()) + "P{Enter}N",
+                "--printer", "out.pdf"},
+               dir.path());
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.err,
+            "chirovista: the printout went to " + (dir / "out-2.pdf") + "\n");
+  EXPECT_EQ(ReadWholeFile(dir / "out.pdf"), first);
+  EXPECT_TRUE(std::filesystem::exists(dir / "out-2.pdf"));
+  // A missing directory is a printer that is not there.
+  const ChildResult missing =
+      RunChild({"--headless", "--keys", MarksScript({}) + "P{Esc}", "--printer",
+                "no-such-dir/out.pdf", "--trace", "trace"},
+               dir.path());
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_NE(
+      ReadWholeFile(dir / "trace/events.log").find("printer error unavailable"),
+      std::string::npos);
+}
+
+TEST_F(PdfPrintout, AFullDiskLeavesTheEarlierPagesAsAValidPdf) {
+  const std::string disk = dir / "disk";
+  std::filesystem::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=24k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): no full "
+                    "disk to print to";
+  }
+  const ChildResult run =
+      RunChild({"--headless", "--keys", MarksScript(AllPicks()) + "P{Enter}x",
+                "--printer", disk + "/out.pdf"},
+               dir.path());
+  const std::string info = Output("pdfinfo '" + disk + "/out.pdf' 2>&1");
+  const std::string text = Output("pdftotext -layout '" + disk + "/out.pdf' -");
+  ::umount2(disk.c_str(), MNT_DETACH);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("Out of paper in printer output after byte"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+  EXPECT_EQ(info.find("Pages:           5"), std::string::npos) << info;
+  EXPECT_NE(text.find("YOUR PALM READING ANALYSIS ON"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace chirovista::testing
