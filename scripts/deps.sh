@@ -8,7 +8,8 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
-          libcairo2-dev fonts-dejavu-core poppler-utils
+          libcairo2-dev fonts-dejavu-core poppler-utils dpkg-dev
+          desktop-file-utils appstream
           xvfb xdotool valgrind)
 for group in "$@"; do
   case $group in

@@ -29,8 +29,10 @@ check() {  # check NAME TRACE.png: waits up to 5 s for the window to match
   "$grab" compare "$2"; echo "FAIL: $1"; fail=1
 }
 start() {  # start ASPECT SCALE
-  "$bin" --aspect "$1" --scale "$2" --printer "$work/printout" \
-    >"$work/out" 2>"$work/err" &
+  # In a directory of its own: screenshots land there.
+  mkdir -p "$work/cwd"
+  (cd "$work/cwd" && exec "$bin" --aspect "$1" --scale "$2" \
+    --printer "$work/printout" >"$work/out" 2>"$work/err") &
   app_pid=$!
   for _ in $(seq 100); do
     win=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | head -n 1)
@@ -65,6 +67,18 @@ type_keys 3;           check "option 3 taken" "$work/trace/screen-0003.png"
 type_keys x;           check "refused key" "$work/trace/screen-0004.png"
 type_keys 1;           check "message dismissed" "$work/trace/screen-0005.png"
 type_keys 00000000;    check "output choice" "$work/trace/screen-0013.png"
+# PrintScreen saves the screen as the trace would, and the program never
+# sees the key.
+key Print
+for _ in $(seq 100); do [[ -s $work/cwd/chirovista-screen-0001.png ]] && break; sleep 0.05; done
+if cmp -s "$work/cwd/chirovista-screen-0001.png" "$work/trace/screen-0013.png"; then
+  echo "ok: PrintScreen saved the screen as the trace has it"
+else
+  echo "FAIL: the PrintScreen picture is not the trace's"; cat "$work/err"; fail=1
+fi
+grep -q "the screen went to chirovista-screen-0001.png" "$work/err" &&
+  echo "ok: its name on stderr" || { echo "FAIL: no name on stderr"; cat "$work/err"; fail=1; }
+check "output choice after PrintScreen" "$work/trace/screen-0013.png"
 key Escape 2>/dev/null  # the window is gone before the key is let go
 wait_exit; status=$?
 [[ $status == 0 ]] && echo "ok: Esc ends with 0" || { echo "FAIL: exit $status"; cat "$work/err"; fail=1; }

@@ -3,16 +3,20 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/run_control.h"
 #include "platform/screen_text.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/trace_files.h"
 
 namespace chirovista {
 namespace {
@@ -84,6 +88,30 @@ struct SquareWave {
   }
 };
 
+// PrintScreen: the screen exactly as the trace's picture of it, into the
+// current directory as chirovista-screen-NNNN.png, never over a file.
+void SaveScreenshot(const Display& display) {
+  for (int n = 1; n < 100000; ++n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "chirovista-screen-%04d.png", n);
+    const int fd = ::open(
+        name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    const bool saved = file != nullptr && WritePng(file, display);
+    const bool closed = file != nullptr && std::fclose(file) == 0;
+    if (file == nullptr && fd >= 0) ::close(fd);
+    if (saved && closed) {
+      std::fprintf(stderr, "chirovista: the screen went to %s\n", name);
+    } else {
+      if (fd >= 0) ::unlink(name);
+      std::fprintf(stderr, "chirovista: cannot save the screen as %s: %s\n",
+                   name, std::strerror(errno));
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -112,6 +140,7 @@ struct SdlBackend::Impl {
   }
 
   void Present(const Display& display) {
+    last_display = &display;
     if (window == nullptr) return;
     if (!must_present && display.generation() == presented) return;
     if (surface == nullptr) surface = SDL_GetWindowSurface(window);
@@ -164,12 +193,20 @@ struct SdlBackend::Impl {
       case SDL_TEXTINPUT:
       case SDL_KEYDOWN:
         if (IsFullscreenToggle(event)) ToggleFullscreen();
+        // The window's own key, never the program's.
+        if (event.type == SDL_KEYDOWN &&
+            event.key.keysym.sym == SDLK_PRINTSCREEN && event.key.repeat == 0 &&
+            last_display != nullptr) {
+          SaveScreenshot(*last_display);
+        }
         for (const Key& key : KeysOfEvent(event)) keys.Push(key);
         break;
       default:
         break;
     }
   }
+
+  const Display* last_display = nullptr;  // for the screenshot key
 
   void Drain(KeyBuffer& keys) {
     SDL_Event event;
