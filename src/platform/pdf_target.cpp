@@ -108,6 +108,37 @@ void DrawLine(cairo_t* cr, const std::string& line, double left,
   flush();
 }
 
+// The printouts' font, loaded once and kept for the life of the program:
+// cairo may hold on to a face after the last surface that used it.
+struct PdfFont {
+  cairo_font_face_t* face = nullptr;
+  double size = 0;     // points, for one character a tenth of an inch wide
+  double ascent = 0;   // points above the baseline
+  double descent = 0;  // points below it
+};
+
+const PdfFont* FontOf(const std::string& path) {
+  static const PdfFont* font = [&path]() -> const PdfFont* {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0 ||
+        FT_Load_Char(face, 'M', FT_LOAD_NO_SCALE) != 0) {
+      FT_Done_FreeType(library);
+      return nullptr;
+    }
+    auto* loaded = new PdfFont;
+    const double em = face->units_per_EM;
+    loaded->size =
+        kCharPitch * em / static_cast<double>(face->glyph->advance.x);
+    loaded->ascent = loaded->size * face->ascender / em;
+    loaded->descent = -loaded->size * face->descender / em;
+    loaded->face = cairo_ft_font_face_create_for_ft_face(face, 0);
+    return loaded;
+  }();
+  return font;
+}
+
 }  // namespace
 
 bool IsPdfTarget(const std::string& target) {
@@ -179,21 +210,13 @@ void PdfTarget::Render(bool all) {
                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (sink.fd < 0) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
 
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&library) != 0 ||
-      FT_New_Face(library, font_.c_str(), 0, &face) != 0 ||
-      FT_Load_Char(face, 'M', FT_LOAD_NO_SCALE) != 0) {
-    if (library != nullptr) FT_Done_FreeType(library);
+  const PdfFont* font = FontOf(font_);
+  if (font == nullptr) {
     ::close(sink.fd);
     ::unlink(part.c_str());
     throw PrinterError{PrinterErrorKind::kOther, 0};
   }
-  // The size at which one character is a tenth of an inch wide.
-  const double size = kCharPitch * face->units_per_EM /
-                      static_cast<double>(face->glyph->advance.x);
-  const double ascent = size * face->ascender / face->units_per_EM;
-  const double descent = -size * face->descender / face->units_per_EM;
+  const double size = font->size;
 
   const Sheet sheet = SheetOf(paper_);
   const double left = (sheet.w - kBlockWidth) / 2;
@@ -205,8 +228,7 @@ void PdfTarget::Render(bool all) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                  "chirovista");
   cairo_t* cr = cairo_create(surface);
-  cairo_font_face_t* font = cairo_ft_font_face_create_for_ft_face(face, 0);
-  cairo_set_font_face(cr, font);
+  cairo_set_font_face(cr, font->face);
   cairo_set_font_size(cr, size);
   cairo_set_source_rgb(cr, 0, 0, 0);
   for (int page = 0; page < pages; ++page) {
@@ -216,8 +238,8 @@ void PdfTarget::Render(bool all) {
       if (index >= lines.size()) break;
       if (lines[index].empty()) continue;
       // Each line's baseline centred in its sixth of an inch.
-      const double baseline =
-          top + row * kLinePitch + (kLinePitch + ascent - descent) / 2;
+      const double baseline = top + row * kLinePitch +
+                              (kLinePitch + font->ascent - font->descent) / 2;
       // Runs of blanks as positions, not as characters: text extractors
       // place words by their marks, and would close up a wider gap.
       DrawLine(cr, lines[index], left, baseline);
@@ -228,9 +250,6 @@ void PdfTarget::Render(bool all) {
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  cairo_font_face_destroy(font);
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
   const bool written = status == CAIRO_STATUS_SUCCESS && sink.err == 0;
   const int err = sink.err != 0 ? sink.err : EIO;
   if (::close(sink.fd) != 0 && written) {
