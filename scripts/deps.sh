@@ -10,7 +10,7 @@ packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
           libcairo2-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream
-          xvfb xdotool valgrind)
+          xvfb xdotool openbox x11-utils valgrind)
 for group in "$@"; do
   case $group in
     --web) packages=(emscripten node-acorn) ;;

@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     window.fullscreen = options.fullscreen;
     window.aspect = options.aspect;
     window.mute = options.mute;
+    window.scripted = options.keys.has_value() || options.keys_file.has_value();
     backend = std::make_unique<SdlBackend>(window);
   }
   Platform platform(*backend, *printer_target, std::move(config));

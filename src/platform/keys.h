@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,6 +95,11 @@ static_assert(
 constexpr Key KeyOf(ExtendedKey key) {
   return Key::Extended(kExtendedKeys[static_cast<std::size_t>(key)].scan);
 }
+
+// Alt with a letter or a digit: an extended key, by the PC keyboard's codes
+// (Alt+Q is 16, Alt+1 is 120). `c` is the key's unshifted character; none
+// for the others.
+std::optional<Key> AltKey(char c);
 
 // Every key typed waits here, in order, until it is read; nothing is dropped.
 class KeyBuffer {

@@ -171,6 +171,34 @@ TEST_F(Outside, TheFatalReportIsSaidOnStderr) {
             "chirovista: Device timeout in printer output after byte 202\n");
 }
 
+TEST_F(Outside, AWindowNobodyCanSeeOrReachIsNoDisplay) {
+  struct Case {
+    const char* environment;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      // Drivers that show nothing, with no key script to type.
+      {"SDL_VIDEODRIVER=dummy", "the video driver dummy shows no window"},
+      {"SDL_VIDEODRIVER=offscreen", "the video driver offscreen shows no window"},
+      // A display named but not there, and no Wayland runtime directory:
+      // the program's own line, naming the display, and nothing else.
+      {"unset WAYLAND_DISPLAY XDG_RUNTIME_DIR SDL_VIDEODRIVER; DISPLAY=:99",
+       "cannot open the display :99 (DISPLAY)"},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result = RunChild(
+        {}, dir.path(),
+        std::string("SDL_AUDIODRIVER=dummy; export SDL_AUDIODRIVER; ") +
+            c.environment + "; export SDL_VIDEODRIVER DISPLAY 2>/dev/null;");
+    EXPECT_FALSE(result.timed_out) << c.environment;
+    EXPECT_EQ(result.status, 0) << c.environment;
+    EXPECT_TRUE(Holds(result.out, "You need an EGA monitor to run this!"))
+        << c.environment << ": " << result.out;
+    EXPECT_EQ(Lines(result.err), 1) << c.environment << ": " << result.err;
+    EXPECT_TRUE(Holds(result.err, c.says)) << c.environment << ": " << result.err;
+  }
+}
+
 TEST_F(Outside, WithNoDisplayTheReasonStaysBelowTheFailureScreen) {
   if (::access("/usr/bin/script", X_OK) != 0) {
     GTEST_SKIP() << "script (util-linux) is not installed: no terminal to "

@@ -1,45 +1,72 @@
 #!/usr/bin/env bash
-# The program in a real window under Xvfb, typed at with xdotool: each
-# checkpoint's window picture must equal the headless trace of the same keys.
+# The program in a real window under Xvfb with a window manager, typed at
+# with xdotool: each checkpoint's window picture must equal the headless
+# trace of the same keys. Every wait is for something seen (a window, a
+# picture, an exit), with a limit, and says what it waited for when it fails.
 # Skips (exit 77) only where Xvfb cannot start.
 set -u
 bin=$1 grab=$2
 work=$(mktemp -d)
-trap 'kill $xvfb_pid $app_pid 2>/dev/null; rm -rf "$work"' EXIT
+app_pid="" xvfb_pid="" wm_pid=""
+trap 'kill $app_pid $wm_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed"; exit 77
-fi
+for tool in Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 if [[ ! -s $work/display ]]; then
   echo "SKIP: Xvfb cannot start: $(tail -n 1 "$work/xvfb.log")"; exit 77
 fi
 export DISPLAY=:$(head -n 1 "$work/display")
-unset WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# A window manager, as on a desktop: it decorates, resizes and closes.
+# Its own keys bound to nothing: Debian's default configuration takes
+# PrintScreen for a screenshot tool of its own.
+if command -v openbox >/dev/null; then
+  cat >"$work/rc.xml" <<'RC'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+RC
+  openbox --sm-disable --config-file "$work/rc.xml" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    sleep 0.05
+  done
+  echo "ok: openbox manages the windows"
+else
+  echo "note: openbox is not installed; no window manager"
+fi
 
 fail=0
+failed() { echo "FAIL: $1"; fail=1; }
 check() {  # check NAME TRACE.png: waits up to 5 s for the window to match
   for _ in $(seq 100); do
     if "$grab" compare "$2" 2>/dev/null; then echo "ok: $1"; return; fi
     sleep 0.05
   done
-  "$grab" compare "$2"; echo "FAIL: $1"; fail=1
+  "$grab" compare "$2"; failed "$1 (waited 5 s for the picture)"
 }
-start() {  # start ASPECT SCALE
-  # In a directory of its own: screenshots land there.
+start() {  # start ASPECT SCALE [OPTIONS]: in a directory of its own
   mkdir -p "$work/cwd"
-  (cd "$work/cwd" && exec "$bin" --aspect "$1" --scale "$2" \
+  (cd "$work/cwd" && exec "$bin" --aspect "$1" --scale "$2" "${@:3}" \
     --printer "$work/printout" >"$work/out" 2>"$work/err") &
   app_pid=$!
-  for _ in $(seq 100); do
+  export CHIROVISTA_ASPECT=$1
+  for _ in $(seq 200); do
     win=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | head -n 1)
-    [[ -n $win ]] && { export WINDOW_ID=$win; return; }
+    if [[ -n $win ]] && xdotool getwindowgeometry "$win" >/dev/null 2>&1; then
+      export WINDOW_ID=$win; return
+    fi
     sleep 0.05
   done
-  echo "FAIL: no window"; cat "$work/err"; exit 1
+  echo "FAIL: no window after 10 s"; cat "$work/err"; exit 1
 }
 wait_exit() {  # the program's exit status, or a failure after 10 s
   for _ in $(seq 200); do
@@ -47,56 +74,101 @@ wait_exit() {  # the program's exit status, or a failure after 10 s
     sleep 0.05
   done
   if kill -0 "$app_pid" 2>/dev/null; then
-    kill -KILL "$app_pid"; echo "FAIL: the program did not end"; fail=1
+    kill -KILL "$app_pid"; failed "the program did not end within 10 s"
   fi
   wait "$app_pid"
 }
+expect_exit() {  # expect_exit STATUS WHAT
+  wait_exit; local status=$?
+  if [[ $status == "$1" ]]; then echo "ok: $2 ends with $1"; else
+    failed "$2 ended with $status"; cat "$work/err"; fi
+}
 type_keys() { xdotool type --window "$win" --delay 30 "$1"; }
 key() { xdotool key --window "$win" "$@"; }
+size_of() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
 
-# The headless trace of the same keys: title, life menu, a pick, a refused
-# key, its dismissal, the eight menus left, the output choice.
-"$bin" --headless --trace "$work/trace" \
-  --keys '{Enter} 3 x 1 0 0000000 {Esc}' >/dev/null 2>&1
+# The headless trace of the same keys, one key at each idle point, so that
+# screen N+1 follows the Nth key: the title, the five help pages, the life
+# menu with a pick, refusals of a letter, of Alt+1 and of the keypad's Up,
+# the menus left, a report page and a printout.
+keys=(i Return Return Return Return Return 3 x 1 alt+1 1 KP_Up 1
+      0 0 0 0 0 0 0 0 s)
+script='i{Enter}{Enter}{Enter}{Enter}{Enter}3x1{Scan:120}1{Up}10000000 0s'
+"$bin" --headless --trace "$work/trace" --keys "$script" >/dev/null 2>&1
+screen() { printf '%s/trace/screen-%04d.png' "$work" "$1"; }
 
-export CHIROVISTA_ASPECT=square
 start square 1
-check "title" "$work/trace/screen-0001.png"
-key Return;            check "life menu" "$work/trace/screen-0002.png"
-type_keys 3;           check "option 3 taken" "$work/trace/screen-0003.png"
-type_keys x;           check "refused key" "$work/trace/screen-0004.png"
-type_keys 1;           check "message dismissed" "$work/trace/screen-0005.png"
-type_keys 00000000;    check "output choice" "$work/trace/screen-0013.png"
-# PrintScreen saves the screen as the trace would, and the program never
-# sees the key.
+check "title" "$(screen 1)"
+n=1
+for k in "${keys[@]}"; do
+  n=$((n + 1))
+  if [[ $k == Return || $k == alt+1 || $k == KP_Up ]]; then key "$k"; else type_keys "$k"; fi
+  check "after $k (screen $n)" "$(screen "$n")"
+done
+# PrintScreen saves the screen as the trace would; the program never sees
+# the key.
 key Print
 for _ in $(seq 100); do [[ -s $work/cwd/chirovista-screen-0001.png ]] && break; sleep 0.05; done
-if cmp -s "$work/cwd/chirovista-screen-0001.png" "$work/trace/screen-0013.png"; then
+if cmp -s "$work/cwd/chirovista-screen-0001.png" "$(screen "$n")"; then
   echo "ok: PrintScreen saved the screen as the trace has it"
 else
-  echo "FAIL: the PrintScreen picture is not the trace's"; cat "$work/err"; fail=1
+  failed "the PrintScreen picture is not the trace's"; cat "$work/err"
 fi
 grep -q "the screen went to chirovista-screen-0001.png" "$work/err" &&
-  echo "ok: its name on stderr" || { echo "FAIL: no name on stderr"; cat "$work/err"; fail=1; }
-check "output choice after PrintScreen" "$work/trace/screen-0013.png"
+  echo "ok: its name on stderr" || { failed "no name on stderr"; cat "$work/err"; }
+check "the report page after PrintScreen" "$(screen "$n")"
+# Full screen and back with Alt+Enter: the picture at whole pixels, centred.
+key alt+Return
+for _ in $(seq 100); do [[ $(size_of) == 1600x1200 ]] && break; sleep 0.05; done
+[[ $(size_of) == 1600x1200 ]] && echo "ok: Alt+Enter fills the screen" ||
+  failed "Alt+Enter: the window is $(size_of)"
+check "the report page in full screen" "$(screen "$n")"
+key alt+Return
+for _ in $(seq 100); do [[ $(size_of) != 1600x1200 ]] && break; sleep 0.05; done
+[[ $(size_of) != 1600x1200 ]] && echo "ok: Alt+Enter again leaves full screen" ||
+  failed "still full screen"
+check "the report page in the window again" "$(screen "$n")"
 key Escape 2>/dev/null  # the window is gone before the key is let go
-wait_exit; status=$?
-[[ $status == 0 ]] && echo "ok: Esc ends with 0" || { echo "FAIL: exit $status"; cat "$work/err"; fail=1; }
+expect_exit 0 "Esc at a report page"
 
-# 4:3 at twice the size: sharp scaling keeps every pixel's centre exact.
-export CHIROVISTA_ASPECT=4:3
+# The printout, from the output choice, at 4:3 twice the size: sharp
+# scaling keeps every pixel's centre exact.
+: >"$work/printout"
+"$bin" --headless --trace "$work/trace2" --keys '{Enter}00000000P{Enter}' >/dev/null 2>&1
 start 4:3 2
-check "title at 4:3" "$work/trace/screen-0001.png"
-key Return;            check "life menu at 4:3" "$work/trace/screen-0002.png"
-"$grab" close - || { echo "FAIL: could not close the window"; fail=1; }
-wait_exit; status=$?
-[[ $status == 0 ]] && echo "ok: closing the window ends with 0" || { echo "FAIL: exit $status"; cat "$work/err"; fail=1; }
+check "title at 4:3" "$work/trace2/screen-0001.png"
+key Return;            check "life menu at 4:3" "$work/trace2/screen-0002.png"
+type_keys 00000000;    check "output choice at 4:3" "$work/trace2/screen-0010.png"
+type_keys p;           check "ready to print" "$work/trace2/screen-0011.png"
+key Return;            check "run-again prompt" "$work/trace2/screen-0012.png"
+grep -q "YOUR PALM READING ANALYSIS ON" "$work/printout" && echo "ok: printed" ||
+  failed "nothing printed"
+"$grab" close - || failed "could not close the window"
+expect_exit 0 "closing the window"
 
-export CHIROVISTA_ASPECT=square
-start square 1
-check "title again" "$work/trace/screen-0001.png"
+# Resized again and again, then closed: every exit is 0, and stderr has
+# no X error.
+for round in $(seq 8); do
+  start 4:3 1
+  for size in 700x500 1200x900 500x700 900x480; do
+    xdotool windowsize "$win" "${size%x*}" "${size#*x}"
+    for _ in $(seq 100); do [[ $(size_of) == "$size" ]] && break; sleep 0.02; done
+  done
+  "$grab" close - || failed "could not close"
+  wait_exit; status=$?
+  if [[ $status != 0 ]] || grep -q "X Error" "$work/err"; then
+    failed "round $round after resizes ended with $status"; cat "$work/err"
+  fi
+done
+((fail)) || echo "ok: eight rounds of resizes, each closed with 0"
+
+# Larger than the desktop: the window is clamped, and stderr says so.
+start square 3
+[[ $(size_of) == 1280x700 ]] && echo "ok: --scale 3 clamped to 1280x700" ||
+  failed "--scale 3 on a 1600x1200 desktop gave $(size_of)"
+grep -q "larger than the desktop" "$work/err" && echo "ok: the clamp is said" ||
+  { failed "the clamp is not said"; cat "$work/err"; }
 kill -TERM "$app_pid"
-wait_exit; status=$?
-[[ $status == 143 ]] && echo "ok: SIGTERM ends with 143" || { echo "FAIL: exit $status"; cat "$work/err"; fail=1; }
+expect_exit 143 "SIGTERM"
 
 exit $fail

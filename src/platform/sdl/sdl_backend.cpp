@@ -189,6 +189,9 @@ struct SdlBackend::Impl {
           surface = nullptr;
         }
         must_present = true;
+        // At once, so that a newly exposed area shows the picture and its
+        // letterbox, not whatever the window system put there.
+        if (last_display != nullptr) Present(*last_display);
         break;
       case SDL_TEXTINPUT:
       case SDL_KEYDOWN:
@@ -199,7 +202,7 @@ struct SdlBackend::Impl {
             last_display != nullptr) {
           SaveScreenshot(*last_display);
         }
-        for (const Key& key : KeysOfEvent(event)) keys.Push(key);
+        for (const Key& key : keyboard.KeysOf(event)) keys.Push(key);
         break;
       default:
         break;
@@ -207,6 +210,7 @@ struct SdlBackend::Impl {
   }
 
   const Display* last_display = nullptr;  // for the screenshot key
+  WindowKeyboard keyboard;
 
   void Drain(KeyBuffer& keys) {
     SDL_Event event;
@@ -274,6 +278,7 @@ void SdlBackend::Wake() {
 
 bool SdlBackend::OpenGraphics(std::string& reason) {
   Impl& s = *impl_;
+  reason.clear();
   // Our own signal watch ends the program cleanly; the window surface
   // without GL keeps start-up fast and memory small.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -286,30 +291,59 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
     return false;
   }
   IgnoreXErrors();
+  const char* x_display = SDL_getenv("DISPLAY");
+  const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  // With no Wayland display named, asking the Wayland library only puts
+  // its complaints on stderr: go to X11 straight away.
+  if (asked == nullptr && wayland_display == nullptr && x_display != nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     reason = SDL_GetError();
+    if (asked == nullptr) {
+      reason = wayland_display != nullptr
+                   ? "cannot open the display " + std::string(wayland_display) +
+                         " (WAYLAND_DISPLAY): " + reason
+                   : "cannot open the display " + std::string(x_display) +
+                         " (DISPLAY): " + reason;
+    }
     return false;
   }
   s.video = true;
   // Without a display SDL falls back to drivers that show nothing; they
   // count as no display unless asked for by name.
-  const std::string_view driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy") &&
-      (asked == nullptr || driver != asked)) {
-    reason =
-        "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    s.video = false;
-    return false;
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "offscreen" || driver == "dummy") {
+    // Asked for by name with a key script, it serves; otherwise nobody
+    // could see the window or type into it.
+    if (asked == nullptr || driver != asked) {
+      reason = "no display to open a window on: SDL found only its " + driver +
+               " driver";
+    } else if (!s.settings.scripted) {
+      reason = "the video driver " + driver +
+               " shows no window, and no key script was given";
+    }
+    if (!reason.empty()) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      s.video = false;
+      return false;
+    }
   }
   const int shown_h = s.settings.aspect == PixelAspect::kSquare ? 350 : 480;
   int scale = s.settings.scale;
+  SDL_Rect usable{0, 0, 1280, 960};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int fits = std::max(1, std::min(usable.w / 640, usable.h / shown_h));
   if (scale <= 0) {
-    SDL_Rect usable{0, 0, 1280, 960};
-    SDL_GetDisplayUsableBounds(0, &usable);
     scale = std::max(
         1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / shown_h));
+  } else if (scale > fits && !s.settings.fullscreen) {
+    std::fprintf(stderr,
+                 "chirovista: --scale %d makes a window of %d x %d, larger "
+                 "than the desktop's %d x %d; it is opened at --scale %d\n",
+                 scale, 640 * scale, shown_h * scale, usable.w, usable.h, fits);
+    scale = fits;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (s.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

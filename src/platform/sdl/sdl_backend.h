@@ -17,6 +17,8 @@ struct WindowSettings {
   bool fullscreen = false;
   PixelAspect aspect = PixelAspect::k4By3;
   bool mute = false;
+  // Keys come from a script: a driver that shows no window still serves.
+  bool scripted = false;
 };
 
 class SdlBackend : public Backend {

@@ -40,9 +40,30 @@ constexpr std::array kSdlExtendedKeys{
 static_assert(kSdlExtendedKeys.size() ==
               static_cast<std::size_t>(ExtendedKey::kCount));
 
-std::optional<Key> ExtendedKeyOf(SDL_Keycode sdl) {
+// With NumLock off the keypad's keys are the cursor and editing keys.
+// clang-format off
+constexpr std::array kSdlKeypadKeys{
+    SdlExtendedKey{SDLK_KP_8, ExtendedKey::kUp},
+    SdlExtendedKey{SDLK_KP_2, ExtendedKey::kDown},
+    SdlExtendedKey{SDLK_KP_4, ExtendedKey::kLeft},
+    SdlExtendedKey{SDLK_KP_6, ExtendedKey::kRight},
+    SdlExtendedKey{SDLK_KP_7, ExtendedKey::kHome},
+    SdlExtendedKey{SDLK_KP_1, ExtendedKey::kEnd},
+    SdlExtendedKey{SDLK_KP_9, ExtendedKey::kPgUp},
+    SdlExtendedKey{SDLK_KP_3, ExtendedKey::kPgDn},
+    SdlExtendedKey{SDLK_KP_0, ExtendedKey::kIns},
+    SdlExtendedKey{SDLK_KP_PERIOD, ExtendedKey::kDel},
+};
+// clang-format on
+
+std::optional<Key> ExtendedKeyOf(SDL_Keycode sdl, Uint16 mod) {
   for (const SdlExtendedKey& entry : kSdlExtendedKeys) {
     if (entry.sdl == sdl) return KeyOf(entry.key);
+  }
+  if ((mod & KMOD_NUM) == 0) {
+    for (const SdlExtendedKey& entry : kSdlKeypadKeys) {
+      if (entry.sdl == sdl) return KeyOf(entry.key);
+    }
   }
   return std::nullopt;
 }
@@ -58,16 +79,22 @@ bool IsFullscreenToggle(const SDL_Event& event) {
          (event.key.keysym.mod & KMOD_ALT) != 0;
 }
 
-std::vector<Key> KeysOfEvent(const SDL_Event& event) {
+std::vector<Key> WindowKeyboard::KeysOf(const SDL_Event& event) {
   std::vector<Key> keys;
   if (event.type == SDL_TEXTINPUT) {
+    if (swallow_text_) {
+      swallow_text_ = false;
+      return keys;
+    }
     for (const char32_t cp : DecodeUtf8(event.text.text)) {
       const int code = Cp437Code(cp);
       if (code > 0) keys.push_back(Key::Char(static_cast<std::uint8_t>(code)));
     }
     return keys;
   }
-  if (event.type != SDL_KEYDOWN || IsFullscreenToggle(event)) return keys;
+  if (event.type != SDL_KEYDOWN) return keys;
+  swallow_text_ = false;
+  if (IsFullscreenToggle(event)) return keys;
   const SDL_Keycode key = event.key.keysym.sym;
   const Uint16 mod = event.key.keysym.mod;
   if (IsEnter(key)) {
@@ -80,8 +107,13 @@ std::vector<Key> KeysOfEvent(const SDL_Event& event) {
     keys.push_back(Key::Char(8));
   } else if ((mod & KMOD_CTRL) != 0 && key >= SDLK_a && key <= SDLK_z) {
     keys.push_back(Key::Char(static_cast<std::uint8_t>(key - SDLK_a + 1)));
-  } else if (const auto extended = ExtendedKeyOf(key)) {
+  } else if (const auto extended = ExtendedKeyOf(key, mod)) {
     keys.push_back(*extended);
+  } else if (const auto alt = (mod & KMOD_ALT) != 0 && key < 128
+                                  ? AltKey(static_cast<char>(key))
+                                  : std::nullopt) {
+    keys.push_back(*alt);
+    swallow_text_ = true;
   }
   return keys;
 }

@@ -10,9 +10,18 @@
 namespace chirovista {
 
 // Typed text in CP437 (characters it lacks are dropped); Enter, Esc, Tab,
-// Backspace and Ctrl+letters by code; function, cursor and editing keys as
-// extended keys. Alt+Enter is the window's own and gives none.
-std::vector<Key> KeysOfEvent(const SDL_Event& event);
+// Backspace and Ctrl+letters by code; function, cursor and editing keys,
+// the keypad's with NumLock off, and Alt with a letter or digit as extended
+// keys. Alt+Enter is the window's own and gives none.
+class WindowKeyboard {
+ public:
+  std::vector<Key> KeysOf(const SDL_Event& event);
+
+ private:
+  // An Alt key's press was taken as an extended key: the text the same
+  // press brings is not typed.
+  bool swallow_text_ = false;
+};
 
 bool IsFullscreenToggle(const SDL_Event& event);
 
