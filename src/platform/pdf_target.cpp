@@ -150,7 +150,7 @@ bool IsPdfTarget(const std::string& target) {
   return end == ".pdf";
 }
 
-PdfTarget::PdfTarget(std::string path, Paper paper, std::string font)
+PdfTarget::PdfTarget(const std::string& path, Paper paper, std::string font)
     : base_(path.substr(0, path.size() - 4)),
       paper_(paper),
       font_(std::move(font)) {}
@@ -233,8 +233,8 @@ void PdfTarget::Render(bool all) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   for (int page = 0; page < pages; ++page) {
     for (int row = 0; row < kLinesPerPage; ++row) {
-      const std::size_t index =
-          static_cast<std::size_t>(page * kLinesPerPage + row);
+      const std::size_t index = static_cast<std::size_t>(page) * kLinesPerPage +
+                                static_cast<std::size_t>(row);
       if (index >= lines.size()) break;
       if (lines[index].empty()) continue;
       // Each line's baseline centred in its sixth of an inch.

@@ -21,7 +21,7 @@ class PdfTarget : public PrinterTarget {
  public:
   // `path` ends in .pdf; printouts go to it, then to NAME-2.pdf, NAME-3.pdf
   // and so on, never over an earlier file. `font` is a TrueType file.
-  PdfTarget(std::string path, Paper paper, std::string font);
+  PdfTarget(const std::string& path, Paper paper, std::string font);
   ~PdfTarget() override;
   PdfTarget(const PdfTarget&) = delete;
   PdfTarget& operator=(const PdfTarget&) = delete;
