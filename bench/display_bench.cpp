@@ -70,25 +70,50 @@ void BM_TwentyFourScrolls(benchmark::State& state) {
 }
 BENCHMARK(BM_TwentyFourScrolls);
 
-// Presenting a frame: the sharp 4:3 scaling into a 1280 x 960 window.
-void BM_SharpScaleTo1280x960(benchmark::State& state) {
+// Presenting a frame: the sharp 4:3 scaling of a whole frame (the hand on
+// its panel, a menu's text) into a window of the given size...
+void BM_SharpScale(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0));
+  const int h = static_cast<int>(state.range(1));
   Display display;
   display.EnterGraphicsMode();
   display.SetViewport(0, 0, 355, 349, 9, 1);
   for (const Segment& s : kHandOutline)
     display.DrawLine(s.x1, s.y1, s.x2, s.y2, 15);
+  display.ResetViewport();
+  display.SetColors(14);
+  for (int row = 3; row <= 22; ++row) {
+    display.MoveCursor(row, 48);
+    display.PutText("|| 7) A CROSS ON THE LIFE LINE ||");
+  }
   Scaler scaler;
-  scaler.Configure(1280, 960, PixelAspect::k4By3);
-  std::vector<std::uint32_t> window(1280 * 960);
+  scaler.Configure(w, h, PixelAspect::k4By3);
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(w) *
+                                    static_cast<std::size_t>(h));
   std::array<std::uint32_t, 16> rgb{};
-  for (int c = 0; c < 16; ++c)
+  for (std::size_t c = 0; c < rgb.size(); ++c) {
     rgb[c] = 0x010101u * static_cast<unsigned>(c * 16);
+  }
   for (auto _ : state) {
-    scaler.Render(display, rgb, 0, window.data(), 1280);
+    scaler.Render(display, rgb, 0, window.data(), w);
     benchmark::DoNotOptimize(window.data());
+    benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SharpScaleTo1280x960);
+BENCHMARK(BM_SharpScale)->Args({1280, 960})->Args({2880, 2160});
+
+// ...against the floor: the same output buffer filled with one value.
+void BM_FillOutput(benchmark::State& state) {
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(state.range(0)) *
+                                    static_cast<std::size_t>(state.range(1)));
+  std::uint32_t value = 0;
+  for (auto _ : state) {
+    std::fill(window.begin(), window.end(), ++value);
+    benchmark::DoNotOptimize(window.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillOutput)->Args({1280, 960})->Args({2880, 2160});
 
 }  // namespace
 }  // namespace chirovista

@@ -45,3 +45,10 @@ sleep 1
 echo "CPU at a report page wait:   $(waiting_cpu 10)"
 echo "peak memory:                 $(awk '/VmHWM/ {print $2, $3}' /proc/"$app"/status)"
 kill -TERM "$app"; wait "$app" || true
+
+# The same probe against the least an SDL2 program can do at this size.
+"$build/bench/minimal_sdl" &
+app=$!
+sleep 1
+echo "a minimal SDL2 program, key to frame (median, p95): $("$probe" latency 40) ms"
+kill -TERM "$app"; wait "$app" || true

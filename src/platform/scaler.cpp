@@ -2,22 +2,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chirovista {
 namespace {
 
 constexpr int kShownHeight4By3 = 480;  // 350 lines shown 48/35 times as tall
 
+// Each byte (a * (256 - weight) + b * weight) >> 8. Two bytes at a time in
+// 16-bit lanes: a lane's sum is at most 255 * 256, so lanes never meet.
 std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int weight) {
-  if (weight == 0 || p == q) return p;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int a = static_cast<int>((p >> shift) & 0xFF);
-    const int b = static_cast<int>((q >> shift) & 0xFF);
-    out |= static_cast<std::uint32_t>((a * (256 - weight) + b * weight) >> 8)
-           << shift;
+  constexpr std::uint32_t kLanes = 0x00FF00FF;
+  const auto w = static_cast<std::uint32_t>(weight);
+  const std::uint32_t rb =
+      (((p & kLanes) * (256 - w) + (q & kLanes) * w) >> 8) & kLanes;
+  const std::uint32_t ga =
+      ((((p >> 8) & kLanes) * (256 - w) + ((q >> 8) & kLanes) * w) >> 8) &
+      kLanes;
+  return rb | (ga << 8);
+}
+
+// A row of `count` pixels mixed from two, byte by byte as Mix does; sixteen
+// bytes at a time where the processor has SSE2 (every x86-64 does).
+void MixRows(const std::uint32_t* upper, const std::uint32_t* lower, int weight,
+             std::uint32_t* out, int count) {
+  const auto* a = reinterpret_cast<const std::uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(lower);
+  auto* o = reinterpret_cast<std::uint8_t*>(out);
+  const std::size_t bytes = static_cast<std::size_t>(count) * 4;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
+  const __m128i take = _mm_set1_epi16(static_cast<short>(weight));
+  const __m128i zero = _mm_setzero_si128();
+  // A lane's sum is at most 255 * 256: it fits 16 bits unsigned.
+  auto half = [&](__m128i x, __m128i y) {
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, take)), 8);
+  };
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i low =
+        half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+    const __m128i high =
+        half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                     _mm_packus_epi16(low, high));
   }
-  return out;
+#endif
+  const auto keep_byte = static_cast<unsigned>(256 - weight);
+  const auto take_byte = static_cast<unsigned>(weight);
+  for (; i < bytes; ++i) {
+    o[i] =
+        static_cast<std::uint8_t>((a[i] * keep_byte + b[i] * take_byte) >> 8);
+  }
 }
 
 }  // namespace
@@ -80,6 +123,28 @@ void Scaler::Configure(int target_w, int target_h, PixelAspect aspect) {
   const int ky = std::max(1, rect_.h / Display::kHeight);
   columns_ = Taps(rect_.w, Display::kWidth, kx);
   rows_ = Taps(rect_.h, Display::kHeight, ky);
+  // Whole factors across (1280 = 2 x 640): each source pixel copied.
+  plain_factor_ = rect_.w == Display::kWidth * kx ? kx : 0;
+  wide_.assign(static_cast<std::size_t>(rect_.w) * Display::kHeight, 0);
+}
+
+void Scaler::WidenRow(const std::uint8_t* source_row,
+                      const std::array<std::uint32_t, 16>& rgb,
+                      std::uint32_t* out) const {
+  if (plain_factor_ > 0) {
+    for (int x = 0; x < Display::kWidth; ++x) {
+      const std::uint32_t p = rgb[source_row[x]];
+      for (int k = 0; k < plain_factor_; ++k) *out++ = p;
+    }
+    return;
+  }
+  for (const Tap& col : columns_) {
+    const std::uint32_t p = rgb[source_row[col.a]];
+    const std::uint8_t b = source_row[col.b];
+    *out++ = col.weight == 0 || source_row[col.a] == b
+                 ? p
+                 : Mix(p, rgb[b], col.weight);
+  }
 }
 
 void Scaler::Render(const Display& display,
@@ -87,6 +152,23 @@ void Scaler::Render(const Display& display,
                     std::uint32_t border, std::uint32_t* pixels,
                     int pitch) const {
   const std::uint8_t* source = display.pixels().data();
+  const auto width = static_cast<std::size_t>(rect_.w);
+  // First across: each source row at the picture's width, once, and a row
+  // equal to the one above it not at all.
+  std::array<const std::uint32_t*, Display::kHeight> wide{};
+  for (int y = 0; y < Display::kHeight; ++y) {
+    const std::uint8_t* row =
+        source + static_cast<std::ptrdiff_t>(y) * Display::kWidth;
+    if (y > 0 &&
+        std::memcmp(row, row - Display::kWidth, Display::kWidth) == 0) {
+      wide[static_cast<std::size_t>(y)] = wide[static_cast<std::size_t>(y - 1)];
+      continue;
+    }
+    std::uint32_t* out = wide_.data() + static_cast<std::size_t>(y) * width;
+    WidenRow(row, rgb, out);
+    wide[static_cast<std::size_t>(y)] = out;
+  }
+  // Then down: each output row a copy of one widened row, or two mixed.
   for (int y = 0; y < target_h_; ++y) {
     std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
     if (y < rect_.y || y >= rect_.y + rect_.h) {
@@ -96,20 +178,13 @@ void Scaler::Render(const Display& display,
     std::fill(line, line + rect_.x, border);
     std::fill(line + rect_.x + rect_.w, line + target_w_, border);
     const Tap& row = rows_[static_cast<std::size_t>(y - rect_.y)];
-    const std::uint8_t* upper =
-        source + static_cast<std::ptrdiff_t>(row.a) * Display::kWidth;
-    const std::uint8_t* lower =
-        source + static_cast<std::ptrdiff_t>(row.b) * Display::kWidth;
+    const std::uint32_t* upper = wide[static_cast<std::size_t>(row.a)];
+    const std::uint32_t* lower = wide[static_cast<std::size_t>(row.b)];
     std::uint32_t* out = line + rect_.x;
-    for (const Tap& col : columns_) {
-      std::uint32_t p = rgb[upper[col.a]];
-      if (col.weight != 0) p = Mix(p, rgb[upper[col.b]], col.weight);
-      if (row.weight != 0) {
-        std::uint32_t q = rgb[lower[col.a]];
-        if (col.weight != 0) q = Mix(q, rgb[lower[col.b]], col.weight);
-        p = Mix(p, q, row.weight);
-      }
-      *out++ = p;
+    if (row.weight == 0 || upper == lower) {
+      std::memcpy(out, upper, width * sizeof *out);
+    } else {
+      MixRows(upper, lower, row.weight, out, rect_.w);
     }
   }
 }

@@ -42,9 +42,18 @@ class Scaler {
   };
   static std::vector<Tap> Taps(int out, int source, int factor);
 
+  // One picture row at the target width: row `y` of the source, each
+  // column tap sampled.
+  void WidenRow(const std::uint8_t* source_row,
+                const std::array<std::uint32_t, 16>& rgb,
+                std::uint32_t* out) const;
+
   int target_w_ = 0, target_h_ = 0;
   PictureRect rect_;
   std::vector<Tap> columns_, rows_;
+  int plain_factor_ = 0;  // columns are whole copies this wide; 0 if not
+  // The source rows widened, reused from frame to frame.
+  mutable std::vector<std::uint32_t> wide_;
 };
 
 }  // namespace chirovista

@@ -53,12 +53,13 @@ TEST_F(Outside, SignalsEndTheWaitForAPrintCommandAtOnce) {
     Child child({"--headless", "--keys", kPrintAndQuit, "--printer",
                  "|sleep 30", "--trace", trace},
                 dir.path());
-    // The printout is out when the run-again prompt would come next; the
-    // program is waiting for the command then.
+    // Enter at the ready screen starts the printout; once it is out the
+    // program waits for the command (a printout takes milliseconds, even
+    // in a sanitizer's build).
     ASSERT_TRUE(WaitUntil([&] {
-      return Holds(ReadWholeFile(trace + "/events.log"), "key {Enter}\n");
+      return Holds(ReadWholeFile(trace + "/events.log"), "idle 4\nkey {Enter}\n");
     }));
-    ::usleep(100'000);
+    ::usleep(500'000);
     if (c.usr1_first) {
       child.Signal(SIGUSR1);
       ::usleep(100'000);
