@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace chirovista {
@@ -72,6 +75,95 @@ TEST(Scaler, EveryPixelCentreKeepsItsExactColour) {
   EXPECT_EQ(out[0], 7u);
   EXPECT_EQ(out[1919], 7u);
   EXPECT_NE(out[240 + 5 * 1920], 7u);
+}
+
+}  // namespace
+}  // namespace chirovista
+
+namespace chirovista {
+namespace {
+
+// The straightforward sampling the scaler must give, pixel for pixel: the
+// picture enlarged by whole factors, then each output pixel mixed from the
+// two nearest of that image across and down, with weights in 256ths.
+struct Sample {
+  int a, b, weight;
+};
+Sample Along(int u, int out, int source, int factor) {
+  const int sharp = source * factor;
+  const double s = (u + 0.5) * sharp / out - 0.5;
+  int i0 = static_cast<int>(std::floor(s));
+  double f = s - i0;
+  if (i0 < 0) {
+    i0 = 0;
+    f = 0;
+  }
+  const int i1 = std::min(i0 + 1, sharp - 1);
+  i0 = std::min(i0, sharp - 1);
+  int weight = static_cast<int>(std::lround(f * 256));
+  if (i0 / factor == i1 / factor) weight = 0;
+  if (weight >= 256) return {i1 / factor, i1 / factor, 0};
+  return {i0 / factor, i1 / factor, weight};
+}
+std::uint32_t MixBytes(std::uint32_t p, std::uint32_t q, int w) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto a = (p >> shift) & 0xFF, b = (q >> shift) & 0xFF;
+    out |= ((a * static_cast<std::uint32_t>(256 - w) +
+             b * static_cast<std::uint32_t>(w)) >>
+            8)
+           << shift;
+  }
+  return out;
+}
+
+TEST(Scaler, EveryOutputPixelIsTheStraightforwardSample) {
+  // Text, lines and fills, with rows equal to the row above and rows not.
+  Display display;
+  display.EnterGraphicsMode();
+  for (int i = 0; i < 60; ++i) {
+    display.DrawLine((i * 97) % 640, (i * 31) % 350, (i * 53) % 640,
+                     (i * 71) % 350, i % 16);
+  }
+  display.SetColors(14);
+  display.MoveCursor(5, 10);
+  display.PutText("CHOOSE OPTION(S) \xDB\xB1 THEN EXIT!");
+  std::array<std::uint32_t, 16> rgb{};
+  for (std::size_t c = 0; c < rgb.size(); ++c) {
+    rgb[c] = 0x01020304U * static_cast<std::uint32_t>(c * 13 + 1);
+  }
+  for (const auto& [w, h, aspect] :
+       std::vector<std::tuple<int, int, PixelAspect>>{
+           {1280, 960, PixelAspect::k4By3},
+           {2880, 2160, PixelAspect::k4By3},
+           {1000, 700, PixelAspect::k4By3},
+           {700, 900, PixelAspect::k4By3},
+           {1366, 768, PixelAspect::kSquare},
+           {500, 300, PixelAspect::kSquare}}) {
+    Scaler scaler;
+    scaler.Configure(w, h, aspect);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    scaler.Render(display, rgb, 0xDEADBEEF, out.data(), w);
+    const PictureRect r = scaler.rect();
+    const int kx = std::max(1, r.w / 640), ky = std::max(1, r.h / 350);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t expected = 0xDEADBEEF;
+        if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) {
+          const Sample col = Along(x - r.x, r.w, 640, kx);
+          const Sample row = Along(y - r.y, r.h, 350, ky);
+          auto across = [&](int sy) {
+            return MixBytes(rgb[display.Pixel(col.a, sy)],
+                            rgb[display.Pixel(col.b, sy)], col.weight);
+          };
+          expected = MixBytes(across(row.a), across(row.b), row.weight);
+        }
+        wrong += out[static_cast<std::size_t>(y) * w + x] != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+  }
 }
 
 }  // namespace
