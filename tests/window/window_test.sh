@@ -46,12 +46,23 @@ fi
 
 fail=0
 failed() { echo "FAIL: $1"; fail=1; }
-check() {  # check NAME TRACE.png: waits up to 5 s for the window to match
-  for _ in $(seq 100); do
+# The program's window as it is now: found again each time, as a slow
+# start (a sanitizer's build on a busy machine) may replace the first.
+current_window() {
+  local w
+  w=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | tail -n 1)
+  if [[ -n $w ]]; then win=$w; export WINDOW_ID=$w; fi
+}
+check() {  # check NAME TRACE.png: waits up to 10 s for the window to match
+  for _ in $(seq 200); do
+    current_window
     if "$grab" compare "$2" 2>/dev/null; then echo "ok: $1"; return; fi
     sleep 0.05
   done
-  "$grab" compare "$2"; failed "$1 (waited 5 s for the picture)"
+  "$grab" compare "$2"; failed "$1 (waited 10 s for the picture)"
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    wait "$app_pid"; echo "(the program ended with $?)"; cat "$work/err"
+  fi
 }
 start() {  # start ASPECT SCALE [OPTIONS]: in a directory of its own
   mkdir -p "$work/cwd"
@@ -59,14 +70,18 @@ start() {  # start ASPECT SCALE [OPTIONS]: in a directory of its own
     --printer "$work/printout" >"$work/out" 2>"$work/err") &
   app_pid=$!
   export CHIROVISTA_ASPECT=$1
-  for _ in $(seq 200); do
-    win=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | head -n 1)
+  win=""
+  for _ in $(seq 600); do
+    current_window
     if [[ -n $win ]] && xdotool getwindowgeometry "$win" >/dev/null 2>&1; then
-      export WINDOW_ID=$win; return
+      return
     fi
     sleep 0.05
   done
-  echo "FAIL: no window after 10 s"; cat "$work/err"; exit 1
+  echo "FAIL: no window after 30 s"
+  if kill -0 "$app_pid" 2>/dev/null; then echo "(the program is running)"; else
+    wait "$app_pid"; echo "(the program ended with $?)"; fi
+  cat "$work/err"; exit 1
 }
 wait_exit() {  # the program's exit status, or a failure after 10 s
   for _ in $(seq 200); do
@@ -83,9 +98,9 @@ expect_exit() {  # expect_exit STATUS WHAT
   if [[ $status == "$1" ]]; then echo "ok: $2 ends with $1"; else
     failed "$2 ended with $status"; cat "$work/err"; fi
 }
-type_keys() { xdotool type --window "$win" --delay 30 "$1"; }
-key() { xdotool key --window "$win" "$@"; }
-size_of() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
+type_keys() { current_window; xdotool type --window "$win" --delay 30 "$1"; }
+key() { current_window; xdotool key --window "$win" "$@"; }
+size_of() { current_window; xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
 
 # The headless trace of the same keys, one key at each idle point, so that
 # screen N+1 follows the Nth key: the title, the five help pages, the life
@@ -130,6 +145,9 @@ for _ in $(seq 100); do [[ $(size_of) != 1600x1200 ]] && break; sleep 0.05; done
 check "the report page in the window again" "$(screen "$n")"
 key Escape 2>/dev/null  # the window is gone before the key is let go
 expect_exit 0 "Esc at a report page"
+# Let go of it for the server too: a key still down is pressed again, as
+# the keyboard's state, in the next window that takes the focus.
+xdotool keyup Escape 2>/dev/null || true
 
 # The printout, from the output choice, at 4:3 twice the size: sharp
 # scaling keeps every pixel's centre exact.
