@@ -209,6 +209,7 @@ void Platform::CloseDevices() {
 void Platform::AnnouncePrintout() {
   Busy();
   const Delivery delivery = printer_.Finish();
+  if (delivery.outcome == Delivery::Outcome::kFailed) printout_failed_ = true;
   if (config_.printer_description.empty()) return;
   const char* where = delivery.where.empty()
                           ? config_.printer_description.c_str()
@@ -218,7 +219,6 @@ void Platform::AnnouncePrintout() {
       std::fprintf(stderr, "chirovista: the printout went to %s\n", where);
       break;
     case Delivery::Outcome::kFailed:
-      printout_failed_ = true;
       std::fprintf(stderr, "chirovista: the printout to %s failed: %s\n", where,
                    delivery.detail.c_str());
       break;

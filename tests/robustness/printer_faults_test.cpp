@@ -82,9 +82,9 @@ TEST(PrinterFaults, InTheMiddleEveryKindEndsThroughTheFatalReport) {
       EXPECT_NE(screen.find("Hit any key to return to system"),
                 std::string::npos);
       // The count is of every byte the printer took, earlier sends too.
-      EXPECT_NE(screen.find("in printer output after byte " +
-                            std::to_string(at)),
-                std::string::npos)
+      EXPECT_NE(
+          screen.find("in printer output after byte " + std::to_string(at)),
+          std::string::npos)
           << what;
       EXPECT_EQ(run.events.back(), "exit 1");
     }
@@ -102,6 +102,31 @@ TEST(PrinterFaults, TheFatalReportThrowsAwayKeysTypedAhead) {
   const RunResult answered = RunHeadless(failing + " [{Enter}xyz] a");
   EXPECT_EQ(answered.status, kExitFatal);
   EXPECT_EQ(answered.events.back(), "exit 1");
+}
+
+}  // namespace
+}  // namespace chirovista::testing
+
+namespace chirovista::testing {
+namespace {
+
+// Takes every byte, then says the job failed, as a print command that
+// exits with an error does.
+class UndeliveredTarget : public MemoryTarget {
+ public:
+  Delivery Finish() override {
+    return {Delivery::Outcome::kFailed, "exit status 3", {}};
+  }
+};
+
+TEST(PrinterFaults, AnUndeliveredPrintoutEndsTheRunWithOne) {
+  UndeliveredTarget target;
+  RunSetup setup;
+  setup.target = &target;
+  const RunResult run = RunHeadless(MarksScript({}) + " P {Enter} N", setup);
+  EXPECT_EQ(run.status, kExitFatal);
+  EXPECT_EQ(run.events.back(), "exit 1");
+  EXPECT_NE(target.data.find("YOUR PALM READING ANALYSIS"), std::string::npos);
 }
 
 }  // namespace
