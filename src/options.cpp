@@ -25,7 +25,7 @@ std::optional<int> PositiveInt(const std::string& text) {
 // one-line problem, or an empty text when the value is good.
 using Apply = std::string (*)(const std::string& value, Options& options);
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   std::string_view value_name;  // empty for a flag
   std::string_view help;        // lines after the first are indented
@@ -33,47 +33,47 @@ struct OptionSpec {
 };
 
 constexpr std::array kOptions{
-    OptionSpec{"--headless", "",
-               "no window and no sound; keys come from --keys or\n"
-               "--keys-file; time is virtual",
-               [](const std::string&, Options& o) {
-                 o.headless = true;
-                 return std::string();
-               }},
-    OptionSpec{"--keys", "SCRIPT", "keys to type, in key script notation",
-               [](const std::string& v, Options& o) {
-                 o.keys = v;
-                 return std::string();
-               }},
-    OptionSpec{"--keys-file", "FILE", "the key script, read from FILE",
-               [](const std::string& v, Options& o) {
-                 o.keys_file = v;
-                 return std::string();
-               }},
-    OptionSpec{"--trace", "DIR",
-               "write screen-NNNN.png/.txt at every wait and\n"
-               "events.log into DIR (created if missing)",
-               [](const std::string& v, Options& o) {
-                 if (v.empty())
-                   return std::string("option --trace needs a directory");
-                 o.trace_dir = v;
-                 return std::string();
-               }},
-    OptionSpec{"--printer", "TARGET",
-               "a file or device to append printed bytes to,\n"
-               "NAME.pdf for each printout as a PDF of its pages\n"
-               "(NAME.pdf, NAME-2.pdf, ...), or |COMMAND ARGS to\n"
-               "pipe them to a command run without a shell\n"
-               "(default: chirovista-printout.txt)",
-               [](const std::string& v, Options& o) {
-                 if (v.empty() || (v[0] == '|' && CommandWords(v).empty())) {
-                   return std::string(
-                       "option --printer needs a path or |COMMAND");
-                 }
-                 o.printer = v;
-                 return std::string();
-               }},
-    OptionSpec{
+    OptionEntry{"--headless", "",
+                "no window and no sound; keys come from --keys or\n"
+                "--keys-file; time is virtual",
+                [](const std::string&, Options& o) {
+                  o.headless = true;
+                  return std::string();
+                }},
+    OptionEntry{"--keys", "SCRIPT", "keys to type, in key script notation",
+                [](const std::string& v, Options& o) {
+                  o.keys = v;
+                  return std::string();
+                }},
+    OptionEntry{"--keys-file", "FILE", "the key script, read from FILE",
+                [](const std::string& v, Options& o) {
+                  o.keys_file = v;
+                  return std::string();
+                }},
+    OptionEntry{"--trace", "DIR",
+                "write screen-NNNN.png/.txt at every wait and\n"
+                "events.log into DIR (created if missing)",
+                [](const std::string& v, Options& o) {
+                  if (v.empty())
+                    return std::string("option --trace needs a directory");
+                  o.trace_dir = v;
+                  return std::string();
+                }},
+    OptionEntry{"--printer", "TARGET",
+                "a file or device to append printed bytes to,\n"
+                "NAME.pdf for each printout as a PDF of its pages\n"
+                "(NAME.pdf, NAME-2.pdf, ...), or |COMMAND ARGS to\n"
+                "pipe them to a command run without a shell\n"
+                "(default: chirovista-printout.txt)",
+                [](const std::string& v, Options& o) {
+                  if (v.empty() || (v[0] == '|' && CommandWords(v).empty())) {
+                    return std::string(
+                        "option --printer needs a path or |COMMAND");
+                  }
+                  o.printer = v;
+                  return std::string();
+                }},
+    OptionEntry{
         "--paper", "letter|a4", "the sheet of PDF printouts (default letter)",
         [](const std::string& v, Options& o) {
           if (v == "letter") {
@@ -85,71 +85,71 @@ constexpr std::array kOptions{
           }
           return std::string();
         }},
-    OptionSpec{"--date", "YYYY-MM-DD", "the date to print instead of today's",
-               [](const std::string& v, Options& o) {
-                 o.date = ParseIsoDate(v);
-                 if (!o.date) {
-                   return "--date " + Printable(v) +
-                          " is not a date of the form YYYY-MM-DD that exists";
-                 }
-                 return std::string();
-               }},
-    OptionSpec{"--no-ega", "", "behave as if the display had no graphics mode",
-               [](const std::string&, Options& o) {
-                 o.no_ega = true;
-                 return std::string();
-               }},
-    OptionSpec{"--scale", "N", "window: N times 640 x 350",
-               [](const std::string& v, Options& o) {
-                 const auto scale = PositiveInt(v);
-                 if (!scale || *scale > 16) {
-                   return "--scale " + Printable(v) +
-                          " is not a whole number from 1 to 16";
-                 }
-                 o.scale = *scale;
-                 return std::string();
-               }},
-    OptionSpec{"--fullscreen", "",
-               "window: start in full screen (Alt+Enter toggles)",
-               [](const std::string&, Options& o) {
-                 o.fullscreen = true;
-                 return std::string();
-               }},
-    OptionSpec{"--aspect", "4:3|square", "window: pixel aspect (default 4:3)",
-               [](const std::string& v, Options& o) {
-                 if (v == "4:3") {
-                   o.aspect = PixelAspect::k4By3;
-                 } else if (v == "square") {
-                   o.aspect = PixelAspect::kSquare;
-                 } else {
-                   return "--aspect " + Printable(v) +
-                          " is neither 4:3 nor square";
-                 }
-                 return std::string();
-               }},
-    OptionSpec{"--mute", "", "window: no sound",
-               [](const std::string&, Options& o) {
-                 o.mute = true;
-                 return std::string();
-               }},
-    OptionSpec{"--help", "", "this text, and exit (also -h)",
-               [](const std::string&, Options& o) {
-                 o.help = true;
-                 return std::string();
-               }},
-    OptionSpec{"--version", "", "the version, and exit",
-               [](const std::string&, Options& o) {
-                 o.version = true;
-                 return std::string();
-               }},
+    OptionEntry{"--date", "YYYY-MM-DD", "the date to print instead of today's",
+                [](const std::string& v, Options& o) {
+                  o.date = ParseIsoDate(v);
+                  if (!o.date) {
+                    return "--date " + Printable(v) +
+                           " is not a date of the form YYYY-MM-DD that exists";
+                  }
+                  return std::string();
+                }},
+    OptionEntry{"--no-ega", "", "behave as if the display had no graphics mode",
+                [](const std::string&, Options& o) {
+                  o.no_ega = true;
+                  return std::string();
+                }},
+    OptionEntry{"--scale", "N", "window: N times 640 x 350",
+                [](const std::string& v, Options& o) {
+                  const auto scale = PositiveInt(v);
+                  if (!scale || *scale > 16) {
+                    return "--scale " + Printable(v) +
+                           " is not a whole number from 1 to 16";
+                  }
+                  o.scale = *scale;
+                  return std::string();
+                }},
+    OptionEntry{"--fullscreen", "",
+                "window: start in full screen (Alt+Enter toggles)",
+                [](const std::string&, Options& o) {
+                  o.fullscreen = true;
+                  return std::string();
+                }},
+    OptionEntry{"--aspect", "4:3|square", "window: pixel aspect (default 4:3)",
+                [](const std::string& v, Options& o) {
+                  if (v == "4:3") {
+                    o.aspect = PixelAspect::k4By3;
+                  } else if (v == "square") {
+                    o.aspect = PixelAspect::kSquare;
+                  } else {
+                    return "--aspect " + Printable(v) +
+                           " is neither 4:3 nor square";
+                  }
+                  return std::string();
+                }},
+    OptionEntry{"--mute", "", "window: no sound",
+                [](const std::string&, Options& o) {
+                  o.mute = true;
+                  return std::string();
+                }},
+    OptionEntry{"--help", "", "this text, and exit (also -h)",
+                [](const std::string&, Options& o) {
+                  o.help = true;
+                  return std::string();
+                }},
+    OptionEntry{"--version", "", "the version, and exit",
+                [](const std::string&, Options& o) {
+                  o.version = true;
+                  return std::string();
+                }},
 };
 
 constexpr std::size_t kHelpColumn = 24;
 
-const OptionSpec* FindOption(std::string_view name) {
+const OptionEntry* FindOption(std::string_view name) {
   if (name == "-h") name = "--help";
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -162,12 +162,12 @@ std::string MakeUsage() {
       "and on paper. With no options the program opens its window.\n"
       "\n"
       "Options:\n";
-  for (const OptionSpec& spec : kOptions) {
-    std::string head = "  " + std::string(spec.name);
-    if (!spec.value_name.empty()) head += " " + std::string(spec.value_name);
+  for (const OptionEntry& entry : kOptions) {
+    std::string head = "  " + std::string(entry.name);
+    if (!entry.value_name.empty()) head += " " + std::string(entry.value_name);
     head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
     text += head;
-    for (const char c : spec.help) {
+    for (const char c : entry.help) {
       text += c;
       if (c == '\n') text += std::string(kHelpColumn, ' ');
     }
@@ -210,11 +210,11 @@ std::variant<Options, std::string> ParseOptions(
       inline_value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr)
+    const OptionEntry* entry = FindOption(name);
+    if (entry == nullptr)
       return "unknown option " + Printable(name) + " (see --help)";
     std::string value;
-    if (!spec->value_name.empty()) {
+    if (!entry->value_name.empty()) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < args.size()) {
@@ -225,7 +225,7 @@ std::variant<Options, std::string> ParseOptions(
     } else if (inline_value) {
       return "option " + Printable(name) + " takes no value";
     }
-    if (std::string problem = spec->apply(value, options); !problem.empty()) {
+    if (std::string problem = entry->apply(value, options); !problem.empty()) {
       return problem;
     }
   }
