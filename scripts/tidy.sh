@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 find src tools -name '*.cpp' -not -path 'src/platform/web/*' \
   -not -name 'web_main.cpp' -print0 |
   xargs -0 -P "$(nproc)" -n 1 clang-tidy -p build --quiet \
-    --extra-arg=-Wno-sign-conversion 2> >(grep -v 'warnings generated' >&2)
+    --extra-arg=-Wno-sign-conversion 2> >(grep -v -E 'warnings? (and [0-9]+ errors? )?generated' >&2)

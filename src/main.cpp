@@ -34,11 +34,8 @@ int Usage(const std::string& problem) {
 // Where printouts go, as the line after each printout says it.
 std::string DescribePrinter(const std::string& target) {
   if (!target.empty() && target[0] == '|') {
-    std::string command;
-    for (const std::string& word : CommandWords(target)) {
-      command += (command.empty() ? "" : " ") + word;
-    }
-    return "the command " + Printable(command, kShownPathBytes);
+    return "the command " +
+           Printable(JoinedWords(CommandWords(target)), kShownPathBytes);
   }
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(target, ec);

@@ -47,7 +47,9 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, int timeout_ms,
   }
 }
 
-std::string Joined(const std::vector<std::string>& words) {
+}  // namespace
+
+std::string JoinedWords(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) {
     if (!text.empty()) text += ' ';
@@ -55,8 +57,6 @@ std::string Joined(const std::vector<std::string>& words) {
   }
   return text;
 }
-
-}  // namespace
 
 std::vector<std::string> CommandWords(const std::string& target) {
   std::vector<std::string> words;
@@ -200,7 +200,7 @@ void CommandTarget::LeaveRunning() {
   std::fprintf(stderr,
                "chirovista: the print command %s has not ended; it is left "
                "to finish on its own\n",
-               Printable(Joined(words_), kShownPathBytes).c_str());
+               Printable(JoinedWords(words_), kShownPathBytes).c_str());
   pid_ = -1;
 }
 

@@ -27,6 +27,8 @@ std::unique_ptr<PrinterTarget> MakePrinterTarget(
 
 // The words of a "|COMMAND ARGS" target; empty for a path or blanks alone.
 std::vector<std::string> CommandWords(const std::string& target);
+// The words with one blank between them, as messages name the command.
+std::string JoinedWords(const std::vector<std::string>& words);
 
 class FileTarget : public PrinterTarget {
  public:
