@@ -61,7 +61,7 @@ struct Screen {
   std::vector<std::uint32_t> scaled;
   std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(
       std::size_t{Display::kWidth} * Display::kHeight * 3);
-  std::string text;
+  std::string text;  // read back at idle points, where the page asks for it
 
   void Present(const Display& shown, bool force = false) {
     display = &shown;
@@ -86,7 +86,6 @@ struct Screen {
       rgb[3 * i + 1] = c.g;
       rgb[3 * i + 2] = c.b;
     }
-    text = ScreenText(shown);
     Blit(words);
     JsFrameChanged();
   }
@@ -191,7 +190,9 @@ void PaperTarget::Close() {
 }
 
 void PageTrace::Screen(int n, const Display& display) {
-  TheScreen().Present(display);
+  auto& screen = TheScreen();
+  screen.Present(display);
+  screen.text = ScreenText(display);
   JsIdle(n);
 }
 
