@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
-          libcairo2-dev fonts-dejavu-core poppler-utils dpkg-dev
+          libcairo2-dev libcups2-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream
           xvfb xdotool openbox x11-utils valgrind)
 for group in "$@"; do

@@ -11,6 +11,7 @@
 
 #include "flow/main_sequence.h"
 #include "options.h"
+#include "platform/cups_target.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_file.h"
 #include "platform/key_script.h"
@@ -36,6 +37,11 @@ std::string DescribePrinter(const std::string& target) {
   if (!target.empty() && target[0] == '|') {
     return "the command " +
            Printable(JoinedWords(CommandWords(target)), kShownPathBytes);
+  }
+  if (IsCupsTarget(target)) {
+    const std::string queue = CupsQueueOf(target);
+    return queue.empty() ? "the default print queue"
+                         : "the print queue " + Printable(queue, 80);
   }
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(target, ec);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/cups_target.h"
 #include "platform/printable.h"
 #include "platform/printer_targets.h"
 
@@ -59,32 +60,42 @@ constexpr std::array kOptions{
                   o.trace_dir = v;
                   return std::string();
                 }},
-    OptionEntry{"--printer", "TARGET",
-                "a file or device to append printed bytes to,\n"
-                "NAME.pdf for each printout as a PDF of its pages\n"
-                "(NAME.pdf, NAME-2.pdf, ...), or |COMMAND ARGS to\n"
-                "pipe them to a command run without a shell\n"
-                "(default: chirovista-printout.txt)",
-                [](const std::string& v, Options& o) {
-                  if (v.empty() || (v[0] == '|' && CommandWords(v).empty())) {
-                    return std::string(
-                        "option --printer needs a path or |COMMAND");
-                  }
-                  o.printer = v;
-                  return std::string();
-                }},
     OptionEntry{
-        "--paper", "letter|a4", "the sheet of PDF printouts (default letter)",
+        "--printer", "TARGET",
+        "a file or device to append printed bytes to,\n"
+        "NAME.pdf for each printout as a PDF of its pages\n"
+        "(NAME.pdf, NAME-2.pdf, ...), cups:QUEUE for each\n"
+        "as one job of those pages on a print queue\n"
+        "(cups: the default queue), or |COMMAND ARGS to\n"
+        "pipe them to a command run without a shell\n"
+        "(default: chirovista-printout.txt)",
         [](const std::string& v, Options& o) {
-          if (v == "letter") {
-            o.paper = Paper::kLetter;
-          } else if (v == "a4") {
-            o.paper = Paper::kA4;
-          } else {
-            return "--paper " + Printable(v) + " is neither letter nor a4";
+          if (v.empty() || (v[0] == '|' && CommandWords(v).empty())) {
+            return std::string("option --printer needs a path or |COMMAND");
           }
+          if (IsCupsTarget(v)) {
+            const std::string problem = CupsQueueNameProblem(CupsQueueOf(v));
+            if (!problem.empty()) {
+              return "--printer " + Printable(v) + ": the queue's name " +
+                     problem;
+            }
+          }
+          o.printer = v;
           return std::string();
         }},
+    OptionEntry{"--paper", "letter|a4",
+                "the sheet of PDF and print queue printouts\n(default letter)",
+                [](const std::string& v, Options& o) {
+                  if (v == "letter") {
+                    o.paper = Paper::kLetter;
+                  } else if (v == "a4") {
+                    o.paper = Paper::kA4;
+                  } else {
+                    return "--paper " + Printable(v) +
+                           " is neither letter nor a4";
+                  }
+                  return std::string();
+                }},
     OptionEntry{"--date", "YYYY-MM-DD", "the date to print instead of today's",
                 [](const std::string& v, Options& o) {
                   o.date = ParseIsoDate(v);
@@ -183,8 +194,8 @@ std::string MakeUsage() {
       "simulated printer.\n"
       "\n"
       "Exit status: 0 normal end, 1 after a device failure report, a failed\n"
-      "print command or trace, 2 bad command line or key script, 3 key\n"
-      "script used up, 129/130/143 after SIGHUP/SIGINT/SIGTERM.\n";
+      "print command, print job or trace, 2 bad command line or key script,\n"
+      "3 key script used up, 129/130/143 after SIGHUP/SIGINT/SIGTERM.\n";
   return text;
 }
 

@@ -65,6 +65,9 @@ TEST_F(CommandLine, BadInputIsOneLineAndExitTwo) {
       {{"--headless=yes"}, "--headless"},
       {{"--headless", "--printer", "|   "}, "--printer"},
       {{"--headless", "--printer", "|"}, "--printer"},
+      // A queue's name goes into the server's address: no path in it.
+      {{"--headless", "--printer", "cups:../admin"}, "cups:../admin"},
+      {{"--headless", "--printer", "cups:a b"}, "cups:a b"},
   };
   for (const Case& c : cases) {
     const ChildResult outcome = RunProgramWith(c.args);

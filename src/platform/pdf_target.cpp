@@ -33,7 +33,7 @@ Sheet SheetOf(Paper paper) {
 }
 
 // The lines of a printout's bytes: CR LF ends a line.
-std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
+std::vector<std::string> Lines(std::span<const std::uint8_t> bytes) {
   std::vector<std::string> lines(1);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == 13 && i + 1 < bytes.size() && bytes[i + 1] == 10) {
@@ -195,36 +195,40 @@ void PdfTarget::Write(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void PdfTarget::Render(bool all) {
-  const std::vector<std::string> lines = Lines(bytes_);
-  int pages = line_ends_ / kLinesPerPage;
-  if (all && (line_ends_ % kLinesPerPage != 0 || !lines.back().empty()))
-    ++pages;
-  if (pages == 0 || (pages == pages_rendered_ && !all)) return;
+namespace {
 
-  // Into a new file beside the printout, then over it: the printout file is
-  // always a whole PDF.
-  const std::string part = path_ + ".part";
-  Sink sink;
-  sink.fd = ::open(part.c_str(),
-                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (sink.fd < 0) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
-
-  const PdfFont* font = FontOf(font_);
-  if (font == nullptr) {
-    ::close(sink.fd);
-    ::unlink(part.c_str());
-    throw PrinterError{PrinterErrorKind::kOther, 0};
+// The pages of a printout: every 66 line ends, and with `all` an
+// unfinished last one too.
+int PdfPageCount(std::span<const std::uint8_t> bytes, bool all) {
+  int line_ends = 0;
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    if (bytes[i] == 10 && bytes[i - 1] == 13) ++line_ends;
   }
-  const double size = font->size;
+  int pages = line_ends / kLinesPerPage;
+  const bool unfinished =
+      line_ends % kLinesPerPage != 0 ||
+      (!bytes.empty() && !(bytes.size() >= 2 && bytes.back() == 10 &&
+                           bytes[bytes.size() - 2] == 13));
+  if (all && unfinished) ++pages;
+  return pages;
+}
 
-  const Sheet sheet = SheetOf(paper_);
+// Lays out the first `pages` pages of a printout on `paper` and hands the
+// PDF file to `write`; a missing font is CAIRO_STATUS_FILE_NOT_FOUND.
+cairo_status_t WritePdfPages(std::span<const std::uint8_t> bytes, int pages,
+                             Paper paper, const std::string& font_path,
+                             cairo_write_func_t write, void* closure) {
+  const PdfFont* font = FontOf(font_path);
+  if (font == nullptr) return CAIRO_STATUS_FILE_NOT_FOUND;
+  const std::vector<std::string> lines = Lines(bytes);
+  const double size = font->size;
+  const Sheet sheet = SheetOf(paper);
   const double left = (sheet.w - kBlockWidth) / 2;
   const double top = (sheet.h - kBlockHeight) / 2;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-      &Sink::Write, &sink, sheet.w, sheet.h);
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(write, closure, sheet.w, sheet.h);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
-                                 "CHIROVISTA palm reading analysis");
+                                 kPrintoutTitle);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                  "chirovista");
   cairo_t* cr = cairo_create(surface);
@@ -250,6 +254,29 @@ void PdfTarget::Render(bool all) {
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  return status;
+}
+
+}  // namespace
+
+void PdfTarget::Render(bool all) {
+  const int pages = PdfPageCount(bytes_, all);
+  if (pages == 0 || (pages == pages_rendered_ && !all)) return;
+
+  // Into a new file beside the printout, then over it: the printout file is
+  // always a whole PDF.
+  const std::string part = path_ + ".part";
+  Sink sink;
+  sink.fd = ::open(part.c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (sink.fd < 0) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  const cairo_status_t status =
+      WritePdfPages(bytes_, pages, paper_, font_, &Sink::Write, &sink);
+  if (status == CAIRO_STATUS_FILE_NOT_FOUND) {  // no font
+    ::close(sink.fd);
+    ::unlink(part.c_str());
+    throw PrinterError{PrinterErrorKind::kOther, 0};
+  }
   const bool written = status == CAIRO_STATUS_SUCCESS && sink.err == 0;
   const int err = sink.err != 0 ? sink.err : EIO;
   if (::close(sink.fd) != 0 && written) {
@@ -261,6 +288,24 @@ void PdfTarget::Render(bool all) {
     throw PrinterError{PrinterErrorKindOfErrno(written ? errno : err), 0};
   }
   pages_rendered_ = pages;
+}
+
+std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
+                        const std::string& font) {
+  std::string pdf;
+  const auto append = [](void* closure, const unsigned char* data,
+                         unsigned int length) {
+    static_cast<std::string*>(closure)->append(
+        reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  const int pages = PdfPageCount(bytes, true);
+  if (pages == 0) return pdf;
+  if (WritePdfPages(bytes, pages, paper, font, append, &pdf) !=
+      CAIRO_STATUS_SUCCESS) {
+    throw PrinterError{PrinterErrorKind::kOther, 0};
+  }
+  return pdf;
 }
 
 Delivery PdfTarget::Finish() {

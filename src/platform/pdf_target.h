@@ -17,6 +17,15 @@ enum class Paper { kLetter, kA4 };
 // Whether a printer target names a PDF file ("….pdf").
 bool IsPdfTarget(const std::string& target);
 
+// The title of every printout, as PDF metadata and as a print job's name.
+inline constexpr const char* kPrintoutTitle =
+    "CHIROVISTA palm reading analysis";
+
+// A whole printout's bytes as a PDF of its pages, the unfinished last one
+// too; empty when there is no page. Throws PrinterError.
+std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
+                        const std::string& font);
+
 class PdfTarget : public PrinterTarget {
  public:
   // `path` ends in .pdf; printouts go to it, then to NAME-2.pdf, NAME-3.pdf

@@ -227,6 +227,11 @@ void Platform::AnnouncePrintout() {
   }
 }
 
+void Platform::SettlePrintouts() {
+  Busy();
+  if (!printer_.Settle()) printout_failed_ = true;
+}
+
 void Platform::FinishProgram(int status) {
   CloseDevices();
   trace_.End(display_);

@@ -86,6 +86,9 @@ class Platform {
   // Whether a finished printout was not delivered; the run then ends with
   // status 1.
   bool printout_failed() const { return printout_failed_; }
+  // Waits briefly for printouts the target still has on their way; one
+  // that fails after all counts as a failed printout.
+  void SettlePrintouts();
 
   // The end of the program: devices closed, the last trace screen, the
   // display restored, the exit logged.

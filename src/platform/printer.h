@@ -58,6 +58,10 @@ class PrinterTarget {
   // Called after a whole printout: ends its job and says how it went. What
   // is still open afterwards is closed by Close.
   virtual Delivery Finish() { return {}; }
+  // Called once as the program ends: waits briefly for printouts still on
+  // their way after Finish, and says on stderr how those went that did not
+  // go well. False when one of them failed after all.
+  virtual bool Settle() { return true; }
   virtual void Close() = 0;
 };
 
@@ -81,6 +85,7 @@ class SimulatedPrinter {
   void Open();
   void Send(std::span<const std::uint8_t> bytes);
   Delivery Finish() { return target_.Finish(); }
+  bool Settle() { return target_.Settle(); }
   void Close();
   std::int64_t bytes_sent() const { return bytes_sent_; }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/cups_target.h"
 #include "platform/printable.h"
 
 extern char** environ;
@@ -71,6 +72,10 @@ std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& target,
                                                  Paper paper) {
   if (!target.empty() && target[0] == '|') {
     return std::make_unique<CommandTarget>(CommandWords(target), interrupt);
+  }
+  if (IsCupsTarget(target)) {
+    return std::make_unique<CupsTarget>(CupsQueueOf(target), paper,
+                                        CHIROVISTA_PDF_FONT, interrupt);
   }
   if (IsPdfTarget(target)) {
     return std::make_unique<PdfTarget>(target, paper, CHIROVISTA_PDF_FONT);

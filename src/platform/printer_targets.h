@@ -18,8 +18,8 @@ inline constexpr int kNotReadyTimeoutMs = 5000;
 // to finish on its own.
 inline constexpr int kCommandWaitMs = 30'000;
 
-// "|COMMAND ARGS" gives a command target, "NAME.pdf" PDF printouts on
-// `paper`, anything else a path. Waits end early when `interrupt` (may be
+// "|COMMAND ARGS" gives a command target, "cups:QUEUE" jobs of a print
+// queue and "NAME.pdf" PDF printouts, both on `paper`, anything else a path. Waits end early when `interrupt` (may be
 // null) is raised.
 std::unique_ptr<PrinterTarget> MakePrinterTarget(
     const std::string& target, const Interrupt* interrupt = nullptr,

@@ -13,15 +13,8 @@ trap 'kill $app_pid $wm_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-if [[ ! -s $work/display ]]; then
-  echo "SKIP: Xvfb cannot start: $(tail -n 1 "$work/xvfb.log")"; exit 77
-fi
-export DISPLAY=:$(head -n 1 "$work/display")
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+source "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb "$work" || { echo "SKIP: $xvfb_reason"; exit 77; }
 # A window manager, as on a desktop: it decorates, resizes and closes.
 # Its own keys bound to nothing: Debian's default configuration takes
 # PrintScreen for a screenshot tool of its own.

@@ -1,0 +1,86 @@
+// What a print queue's state and a job's state mean to the program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cups_target.h"
+
+namespace chirovista {
+namespace {
+
+constexpr int kIdle = 3;
+constexpr int kProcessing = 4;
+constexpr int kStopped = 5;
+
+TEST(CupsQueueState, GivesThePrinterErrorKinds) {
+  struct Case {
+    QueueState state;
+    std::optional<PrinterErrorKind> kind;
+  };
+  const std::vector<Case> cases = {
+      {{kIdle, true, {"none"}, ""}, std::nullopt},
+      {{kProcessing, true, {}, ""}, std::nullopt},
+      {{kStopped, true, {"paused"}, ""}, PrinterErrorKind::kNotReady},
+      {{kIdle, false, {}, ""}, PrinterErrorKind::kNotReady},
+      {{kIdle, true, {"media-empty-error"}, ""}, PrinterErrorKind::kOutOfPaper},
+      {{kProcessing, true, {"toner-low-report", "media-needed"}, ""},
+       PrinterErrorKind::kOutOfPaper},
+      // Out of paper is what the user can mend, even in a stopped queue.
+      {{kStopped, false, {"media-empty"}, ""}, PrinterErrorKind::kOutOfPaper},
+      // A reason that only begins like one is another reason.
+      {{kIdle, true, {"media-emptying"}, ""}, std::nullopt},
+      {{kIdle, true, {"media-low-warning"}, ""}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string reasons =
+        c.state.reasons.empty() ? "" : c.state.reasons.front();
+    EXPECT_EQ(QueueProblem(c.state), c.kind)
+        << "state " << c.state.state << " " << reasons;
+  }
+}
+
+TEST(CupsJobState, TellsPrintedEndedStoppedAndOnItsWay) {
+  const QueueState idle{kIdle, true, {}, ""};
+  const QueueState stopped{kStopped, true, {"paused"}, ""};
+  struct Case {
+    int job_state;
+    const QueueState& queue;
+    JobStanding standing;
+  };
+  const std::vector<Case> cases = {
+      {3, idle, JobStanding::kOnItsWay},    // pending
+      {5, idle, JobStanding::kOnItsWay},    // processing
+      {3, stopped, JobStanding::kStopped},  // pending in a stopped queue
+      {5, stopped, JobStanding::kStopped},
+      {4, idle, JobStanding::kStopped},   // held
+      {6, idle, JobStanding::kStopped},   // stopped
+      {7, idle, JobStanding::kEnded},     // cancelled
+      {8, stopped, JobStanding::kEnded},  // aborted
+      {9, idle, JobStanding::kPrinted},
+      {9, stopped, JobStanding::kPrinted},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StandingOf(c.job_state, c.queue), c.standing)
+        << "job state " << c.job_state << ", queue " << c.queue.state;
+  }
+}
+
+TEST(CupsQueueName, TakesWhatAServerTakes) {
+  for (const char* name : {"PDF", "Office_Laser-2", "lp", "Drucker\xC3\xBC"}) {
+    EXPECT_EQ(CupsQueueNameProblem(name), "") << name;
+  }
+  for (const char* name :
+       {"a/b", "..\\x", "a b", "q#1", "q?x", "tab\there", "it's"}) {
+    EXPECT_NE(CupsQueueNameProblem(name), "") << name;
+  }
+  EXPECT_NE(CupsQueueNameProblem(std::string(128, 'q')), "");
+  EXPECT_EQ(CupsQueueNameProblem(std::string(127, 'q')), "");
+  EXPECT_TRUE(IsCupsTarget("cups:"));
+  EXPECT_EQ(CupsQueueOf("cups:"), "");
+  EXPECT_EQ(CupsQueueOf("cups:PDF"), "PDF");
+  EXPECT_FALSE(IsCupsTarget("./cups:PDF"));
+}
+
+}  // namespace
+}  // namespace chirovista
