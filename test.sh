@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
+# Printing through a print server of the tests' own needs root (its
+# filters and PDF printer do); without it that test is skipped.
+if [[ $(id -u) == 0 ]]; then scripts/deps.sh --print; fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHIROVISTA_WERROR=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -4,6 +4,8 @@
 #   deps.sh --web      the web edition's compiler
 #   deps.sh --browser  the browser its tests run in, and node
 #   deps.sh --serve    what serves the web edition
+#   deps.sh --print    a print server and a PDF printer, for the tests that
+#                      print through one
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
@@ -16,6 +18,7 @@ for group in "$@"; do
     --web) packages=(emscripten node-acorn) ;;
     --browser) packages=(chromium nodejs npm) ;;
     --serve) packages=(python3) ;;
+    --print) packages=(cups cups-client printer-driver-cups-pdf) ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

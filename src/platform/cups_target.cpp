@@ -101,8 +101,11 @@ CupsTarget::CupsTarget(std::string queue, Paper paper, std::string font,
       interrupt_(interrupt),
       job_wait_ms_(job_wait_ms) {}
 
-CupsTarget::~CupsTarget() {
+CupsTarget::~CupsTarget() { DropConnection(); }
+
+void CupsTarget::DropConnection() {
   if (http_ != nullptr) httpClose(http_);
+  http_ = nullptr;
 }
 
 int CupsTarget::KeepWaiting(http_t* /*http*/, void* self) {
@@ -152,6 +155,12 @@ bool CupsTarget::AskQueue(const std::string& queue, QueueState& state,
   status = cupsLastError();
   if (response == nullptr || status > IPP_STATUS_OK_CONFLICTING) {
     ippDelete(response);
+    // A connection the server closed counts as no server; one cut short by
+    // the wait starts afresh next time, with nothing of the old answer.
+    if (response == nullptr) {
+      if (httpGetFd(http_) < 0) status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+      DropConnection();
+    }
     return false;
   }
   state = QueueState{};
@@ -187,10 +196,10 @@ void CupsTarget::CheckQueue(bool fresh) {
   if (!AskQueue(queue_, state, status)) {
     ThrowIfInterrupted();
     // No such queue, or no server to ask: no printer there. A server that
-    // answered with anything else is a printer that is not ready yet.
+    // did not answer in time, or said anything else, is a printer that is
+    // not ready yet.
     const bool missing = status == IPP_STATUS_ERROR_NOT_FOUND ||
-                         status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
-                         httpGetFd(http_) < 0;
+                         status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
     throw PrinterError{
         missing ? PrinterErrorKind::kUnavailable : PrinterErrorKind::kNotReady,
         0};
@@ -239,9 +248,10 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
   const int id =
       cupsCreateJob(http, queue_.c_str(), kPrintoutTitle, count, options);
   cupsFreeOptions(count, options);
-  ThrowIfInterrupted();
   if (id == 0) {
     const ipp_status_t status = cupsLastError();
+    DropConnection();
+    ThrowIfInterrupted();
     return failed(status == IPP_STATUS_ERROR_NOT_FOUND
                       ? PrinterErrorKind::kUnavailable
                   : status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS
@@ -252,7 +262,7 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
   Allow(kJobWaitMs);
   bool sent = cupsStartDocument(http, queue_.c_str(), id, "palm-reading.pdf",
                                 CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
-  constexpr std::size_t kChunk = 64 * 1024;
+  constexpr std::size_t kChunk = std::size_t{64} * 1024;
   for (std::size_t at = 0; sent && at < pdf.size(); at += kChunk) {
     sent = cupsWriteRequestData(http, pdf.data() + at,
                                 std::min(kChunk, pdf.size() - at)) ==
@@ -267,6 +277,7 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
   Allow(kServerWaitMs);
   cupsCancelJob2(http, queue_.c_str(), id, 0);
   heed_interrupt_ = true;
+  DropConnection();
   if (was_interrupted != 0) throw EndBySignal(was_interrupted);
   return 0;
 }
@@ -327,6 +338,7 @@ int CupsTarget::AskJob(const SentJob& job, std::string& message) {
   } else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
     state = IPP_JSTATE_COMPLETED;  // finished and forgotten
   }
+  if (response == nullptr) DropConnection();
   ippDelete(response);
   return state;
 }

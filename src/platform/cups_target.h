@@ -3,6 +3,8 @@
 // the printer's state.
 #pragma once
 
+#include <cups/http.h>
+
 #include <chrono>
 #include <optional>
 #include <span>
@@ -13,8 +15,6 @@
 #include "platform/pdf_target.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
-
-using http_t = struct _http_s;
 
 namespace chirovista {
 
@@ -86,6 +86,7 @@ class CupsTarget : public PrinterTarget {
 
   // The connection to the server; throws PrinterError (unavailable).
   http_t* Connection();
+  void DropConnection();
   // Asks the server, unless it answered within kQueueStateFreshMs and
   // `fresh` is false; throws PrinterError when the queue cannot print.
   void CheckQueue(bool fresh);

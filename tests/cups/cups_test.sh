@@ -194,6 +194,23 @@ fi
 wait "$app_pid"; echo $? >"$work/stuck/status"; app_pid=""
 expect stuck 1 "^chirovista: the printout to the print queue STUCK as job STUCK-[0-9]+ failed: Device fault \(the job was cancelled\)$"
 
+# A signal ends that wait at once, with the signal's status.
+cupsenable STUCK
+start=$SECONDS
+mkdir -p "$work/stuck-term"
+(cd "$work/stuck-term" && exec timeout 60 "$bin" --headless --keys "${marks}P{Enter}N" \
+  --printer cups:STUCK >out 2>err) &
+app_pid=$!
+if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$work/stuck-term/err"; then
+  start=$SECONDS
+  kill -TERM "$app_pid"
+fi
+wait "$app_pid"; echo $? >"$work/stuck-term/status"; app_pid=""
+expect stuck-term 143 "is stopped in the print queue STUCK"
+((SECONDS - start <= 2)) && echo "ok: stuck-term: at once" ||
+  failed "stuck-term: the program took $((SECONDS - start)) s to end"
+cancel -a STUCK
+
 # No server at all.
 stop_cupsd
 run gone cups:PDF "${marks}P{Esc}"
