@@ -19,8 +19,8 @@ inline constexpr int kNotReadyTimeoutMs = 5000;
 inline constexpr int kCommandWaitMs = 30'000;
 
 // "|COMMAND ARGS" gives a command target, "cups:QUEUE" jobs of a print
-// queue and "NAME.pdf" PDF printouts, both on `paper`, anything else a path. Waits end early when `interrupt` (may be
-// null) is raised.
+// queue and "NAME.pdf" PDF printouts, both on `paper`, anything else a
+// path. Waits end early when `interrupt` (may be null) is raised.
 std::unique_ptr<PrinterTarget> MakePrinterTarget(
     const std::string& target, const Interrupt* interrupt = nullptr,
     Paper paper = Paper::kLetter);
