@@ -195,19 +195,7 @@ ProgramEnd RunProgram(Platform& platform, const RunObserver& observer) {
     } catch (const ProgramEnd& end) {
       outcome = end;
     }
-    // Printouts the program has handed on may still fail; a run ended by a
-    // signal does not wait for them.
-    if (outcome.status <= kExitScriptUsedUp) {
-      try {
-        platform.SettlePrintouts();
-      } catch (const ProgramEnd& end) {
-        outcome = end;
-      }
-    }
-    if (outcome.status == kExitNormal && platform.printout_failed()) {
-      outcome.status = kExitFatal;
-    }
-    platform.FinishProgram(outcome.status);
+    outcome.status = platform.FinishProgram(outcome.status);
     return outcome;
   }
 }

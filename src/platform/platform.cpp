@@ -227,12 +227,7 @@ void Platform::AnnouncePrintout() {
   }
 }
 
-void Platform::SettlePrintouts() {
-  Busy();
-  if (!printer_.Settle()) printout_failed_ = true;
-}
-
-void Platform::FinishProgram(int status) {
+int Platform::FinishProgram(int status) {
   CloseDevices();
   trace_.End(display_);
   if (!graphics_entered_) {
@@ -244,7 +239,18 @@ void Platform::FinishProgram(int status) {
     }
   }
   RestoreDisplay();
+  // With the window gone, as a printout may take a while yet. A run ended
+  // by a signal does not wait.
+  if (status <= kExitScriptUsedUp) {
+    try {
+      if (!printer_.Settle()) printout_failed_ = true;
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+  }
+  if (status == kExitNormal && printout_failed_) status = kExitFatal;
   trace_.Event("exit " + std::to_string(status));
+  return status;
 }
 
 }  // namespace chirovista

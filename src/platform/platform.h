@@ -83,16 +83,11 @@ class Platform {
   // Ends the job of a finished printout and tells the user where it went,
   // or that it failed.
   void AnnouncePrintout();
-  // Whether a finished printout was not delivered; the run then ends with
-  // status 1.
-  bool printout_failed() const { return printout_failed_; }
-  // Waits briefly for printouts the target still has on their way; one
-  // that fails after all counts as a failed printout.
-  void SettlePrintouts();
-
   // The end of the program: devices closed, the last trace screen, the
-  // display restored, the exit logged.
-  void FinishProgram(int status);
+  // display restored, printouts still on their way waited for, the exit
+  // logged. Returns the exit status: 1 instead of 0 when a printout was not
+  // delivered, a signal's status when one cut the wait short.
+  int FinishProgram(int status);
 
   const Display& display() const { return display_; }
 

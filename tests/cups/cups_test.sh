@@ -143,7 +143,7 @@ screen_shows() { grep -lF "$1" "$work/window/trace"/screen-*.txt >/dev/null 2>&1
 key() {
   local win
   win=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | tail -n 1)
-  [[ -n $win ]] && xdotool key --window "$win" "$1"
+  [[ -n $win ]] && xdotool key --window "$win" "$1" 2>/dev/null
 }
 if ! command -v xdotool >/dev/null; then
   echo "note: xdotool is not installed; the retry in the window is not tried"
