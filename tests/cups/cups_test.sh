@@ -35,6 +35,19 @@ add_pdf_queue PDF
 lpadmin -p STUCK -E -v "file://$work/no-such-dir/out" \
   -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd 2>&1 | grep -v deprecated
 
+# A printer that runs out of paper: its filter says so, as a printer's
+# driver would, and the state stays with the queue.
+mkdir -p "$work/filter"
+cat >"$work/filter/paper-out" <<'FILTER'
+#!/bin/sh
+echo "STATE: +media-empty-error" >&2
+cat >/dev/null
+FILTER
+chmod 0755 "$work/filter" "$work/filter/paper-out"
+{ cat /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
+  echo "*cupsFilter: \"application/pdf 0 $work/filter/paper-out\""; } >"$work/filter/empty.ppd"
+lpadmin -p EMPTY -E -v file:///dev/null -P "$work/filter/empty.ppd" 2>&1 | grep -v deprecated
+
 fail=0
 failed() { echo "FAIL: $1"; fail=1; }
 marks='{Enter}12345670123456780123456789012340123456701234501234501234500'
@@ -107,6 +120,12 @@ expect default 0 "went to the print queue PDF as job PDF-"
 
 # A queue that cannot take the printout: the not-ready screen, and a retry
 # that fails again. Whatever was tried, nothing is printed.
+lp -d EMPTY "$work/fifty-letter-text/out.txt" >/dev/null
+for ((i = 0; i < 100; i++)); do
+  lpstat -l -p EMPTY | grep -q "Alerts:.*media-empty" && break
+  sleep 0.1
+done
+run paper-out cups:EMPTY "${marks}P{Esc}"
 before=$(completed_jobs PDF)
 cupsdisable PDF
 run disabled cups:PDF "${marks}Px{Esc}"
@@ -115,7 +134,7 @@ cupsreject PDF
 run rejecting cups:PDF "${marks}P{Esc}"
 cupsaccept PDF
 run missing cups:NO-SUCH-QUEUE "${marks}P{Esc}"
-for name in disabled rejecting missing; do
+for name in disabled rejecting missing paper-out; do
   expect "$name" 0 ""
   grep -l "PRINTER NOT READY" "$work/$name"/trace/screen-*.txt >/dev/null &&
     echo "ok: $name: the not-ready screen" || failed "$name: no not-ready screen"
@@ -125,6 +144,7 @@ events_hold disabled "printer error not-ready"
   echo "ok: disabled: the retry fails again" || failed "disabled: not two failures"
 events_hold rejecting "printer error not-ready"
 events_hold missing "printer error unavailable"
+events_hold paper-out "printer error out-of-paper"
 [[ $(completed_jobs PDF) == "$before" ]] && echo "ok: nothing printed" ||
   failed "a job was printed from a queue that could not print"
 
