@@ -394,18 +394,21 @@ bool CupsTarget::Settle() {
       if (standing == JobStanding::kStopped && !it->stop_said) {
         const std::string why =
             queue.message.empty() ? because : ": " + Shown(queue.message);
-        std::fprintf(stderr,
-                     "chirovista: job %s is stopped in %s%s; waiting up to %d "
-                     "s for it\n",
-                     name.c_str(), where.c_str(), why.c_str(),
-                     job_wait_ms_ / 1000);
+        const auto left =
+            std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now());
+        std::fprintf(
+            stderr,
+            "chirovista: job %s is stopped in %s%s; waiting up to %lld "
+            "s for it\n",
+            name.c_str(), where.c_str(), why.c_str(),
+            static_cast<long long>(std::max<long long>(left.count(), 0)));
         it->stop_said = true;
       }
       if (last_look) {
         if (standing == JobStanding::kStopped) {
           std::fprintf(stderr,
                        "chirovista: the printout to %s as job %s failed: it "
-                       "is stopped in the queue\n",
+                       "is stopped in the queue, where it stays\n",
                        where.c_str(), name.c_str());
           all_well = false;
         } else {

@@ -8,10 +8,10 @@ set -u
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-app_pid=""
+app_pid="" jam_pid=""
 source "$here/cupsd.sh"
 source "$here/../support/xvfb.sh"
-trap 'kill $app_pid $xvfb_pid 2>/dev/null; stop_cupsd; rm -rf "$work"' EXIT
+trap 'kill $app_pid $jam_pid $xvfb_pid 2>/dev/null; stop_cupsd; rm -rf "$work"' EXIT
 # The print server's filters run as lp, and reach their spool through here.
 chmod 0755 "$work"
 
@@ -31,9 +31,11 @@ if [[ ! -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]]; then
   exit 1
 fi
 add_pdf_queue PDF
-# A printer whose device cannot be opened: the server stops its jobs.
-lpadmin -p STUCK -E -v "file://$work/no-such-dir/out" \
-  -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd 2>&1 | grep -v deprecated
+# Printers whose device cannot be opened: the server stops their jobs.
+for queue in STUCK JAMMED; do
+  lpadmin -p "$queue" -E -v "file://$work/no-such-dir/out" \
+    -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd 2>&1 | grep -v deprecated
+done
 
 # A printer that runs out of paper: its filter says so, as a printer's
 # driver would, and the state stays with the queue.
@@ -51,6 +53,13 @@ lpadmin -p EMPTY -E -v file:///dev/null -P "$work/filter/empty.ppd" 2>&1 | grep 
 fail=0
 failed() { echo "FAIL: $1"; fail=1; }
 marks='{Enter}12345670123456780123456789012340123456701234501234501234500'
+
+# A job that stops in the queue and stays stopped: the program waits its
+# 30 s for it, beside the other cases, and then ends with 1.
+mkdir -p "$work/jammed"
+(cd "$work/jammed" && exec timeout 60 "$bin" --headless --keys "${marks}P{Enter}N" \
+  --printer cups:JAMMED >out 2>err) &
+jam_pid=$!
 run() {  # run NAME TARGET SCRIPT [OPTIONS]: headless, in a directory of its own
   mkdir -p "$work/$1"
   (cd "$work/$1" && timeout 60 "$bin" --headless --date 1991-03-07 \
@@ -230,6 +239,12 @@ expect stuck-term 143 "is stopped in the print queue STUCK"
 ((SECONDS - start <= 2)) && echo "ok: stuck-term: at once" ||
   failed "stuck-term: the program took $((SECONDS - start)) s to end"
 cancel -a STUCK
+
+wait "$jam_pid"; echo $? >"$work/jammed/status"; jam_pid=""
+expect jammed 1 "^chirovista: the printout to the print queue JAMMED as job JAMMED-[0-9]+ failed: it is stopped in the queue, where it stays$"
+grep -q "^chirovista: job JAMMED-[0-9]* is stopped in the print queue JAMMED.*; waiting up to [0-9]* s for it$" \
+  "$work/jammed/err" && echo "ok: jammed: said when it stopped" ||
+  { failed "jammed: not said when it stopped"; cat "$work/jammed/err"; }
 
 # No server at all.
 stop_cupsd
