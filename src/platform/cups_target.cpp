@@ -126,7 +126,7 @@ void CupsTarget::ThrowIfInterrupted() const {
 http_t* CupsTarget::Connection() {
   if (http_ == nullptr) {
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                         cupsEncryption(), 1, kServerWaitMs, nullptr);
+                         cupsEncryption(), 1, kNotReadyTimeoutMs, nullptr);
     if (http_ == nullptr) {
       ThrowIfInterrupted();
       throw PrinterError{PrinterErrorKind::kUnavailable, 0};
@@ -150,7 +150,7 @@ bool CupsTarget::AskQueue(const std::string& queue, QueueState& state,
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
                 "requested-attributes", static_cast<int>(kWanted.size()),
                 nullptr, kWanted.data());
-  Allow(kServerWaitMs);
+  Allow(kNotReadyTimeoutMs);
   ipp_t* response = cupsDoRequest(http, request, "/");
   status = cupsLastError();
   if (response == nullptr || status > IPP_STATUS_OK_CONFLICTING) {
@@ -212,7 +212,7 @@ void CupsTarget::Open() {
   if (open_) return;
   queue_ = named_queue_;
   if (queue_.empty()) {
-    Allow(kServerWaitMs);
+    Allow(kNotReadyTimeoutMs);
     cups_dest_t* dest = cupsGetNamedDest(Connection(), nullptr, nullptr);
     if (dest == nullptr) {
       ThrowIfInterrupted();
@@ -244,7 +244,7 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
   http_t* http = Connection();
   cups_option_t* options = nullptr;
   const int count = cupsAddOption("media", MediaOf(paper_), 0, &options);
-  Allow(kServerWaitMs);
+  Allow(kNotReadyTimeoutMs);
   const int id =
       cupsCreateJob(http, queue_.c_str(), kPrintoutTitle, count, options);
   cupsFreeOptions(count, options);
@@ -259,7 +259,7 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
                       : PrinterErrorKind::kOther);
   }
   // The document may take longer than an answer to go out.
-  Allow(kJobWaitMs);
+  Allow(kPrintoutWaitMs);
   bool sent = cupsStartDocument(http, queue_.c_str(), id, "palm-reading.pdf",
                                 CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
   constexpr std::size_t kChunk = std::size_t{64} * 1024;
@@ -274,7 +274,7 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
   const int was_interrupted = interrupt_ != nullptr ? interrupt_->signal() : 0;
   failed(PrinterErrorKind::kOther);
   heed_interrupt_ = false;
-  Allow(kServerWaitMs);
+  Allow(kNotReadyTimeoutMs);
   cupsCancelJob2(http, queue_.c_str(), id, 0);
   heed_interrupt_ = true;
   DropConnection();
@@ -323,7 +323,7 @@ int CupsTarget::AskJob(const SentJob& job, std::string& message) {
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
                 "requested-attributes", static_cast<int>(kWanted.size()),
                 nullptr, kWanted.data());
-  Allow(kServerWaitMs);
+  Allow(kNotReadyTimeoutMs);
   ipp_t* response = cupsDoRequest(http, request, "/");
   int state = 0;
   if (response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {

@@ -18,11 +18,6 @@
 
 namespace chirovista {
 
-// How long a print server may take to answer before the printer counts as
-// not ready.
-inline constexpr int kServerWaitMs = 5000;
-// How long the program waits at its end for its jobs to be printed.
-inline constexpr int kJobWaitMs = 30'000;
 // A queue's state is asked again when the last answer is this old: a
 // printout's operations come in a burst, and an answer costs a millisecond.
 inline constexpr int kQueueStateFreshMs = 100;
@@ -62,7 +57,7 @@ class CupsTarget : public PrinterTarget {
   // user's settings name it when the printout starts.
   CupsTarget(std::string queue, Paper paper, std::string font,
              const Interrupt* interrupt = nullptr,
-             int job_wait_ms = kJobWaitMs);
+             int job_wait_ms = kPrintoutWaitMs);
   ~CupsTarget() override;
   CupsTarget(const CupsTarget&) = delete;
   CupsTarget& operator=(const CupsTarget&) = delete;

@@ -12,12 +12,6 @@
 
 namespace chirovista {
 
-// A device or command that takes no byte for this long is not ready.
-inline constexpr int kNotReadyTimeoutMs = 5000;
-// How long a print command may go on after its printout before it is left
-// to finish on its own.
-inline constexpr int kCommandWaitMs = 30'000;
-
 // "|COMMAND ARGS" gives a command target, "cups:QUEUE" jobs of a print
 // queue and "NAME.pdf" PDF printouts, both on `paper`, anything else a
 // path. Waits end early when `interrupt` (may be null) is raised.
@@ -55,7 +49,7 @@ class CommandTarget : public PrinterTarget {
  public:
   explicit CommandTarget(std::vector<std::string> words,
                          const Interrupt* interrupt = nullptr,
-                         int wait_ms = kCommandWaitMs)
+                         int wait_ms = kPrintoutWaitMs)
       : words_(std::move(words)), interrupt_(interrupt), wait_ms_(wait_ms) {}
   ~CommandTarget() override;
   void Open() override;
