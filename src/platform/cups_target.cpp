@@ -358,7 +358,8 @@ bool CupsTarget::Settle() {
       int state = 0;
       try {
         state = AskJob(*it, message);
-        if (state != 0 && !AskQueue(it->queue, queue, status)) queue = {};
+        // Without an answer the queue counts as one that prints.
+        if (state != 0) AskQueue(it->queue, queue, status);
       } catch (const PrinterError&) {
         state = 0;
       }
