@@ -290,7 +290,7 @@ Delivery CupsTarget::Finish() {
     std::string detail;
     const int id = pdf.empty() ? 0 : Submit(pdf, detail);
     if (id != 0) {
-      jobs_.push_back({queue_, id, false});
+      jobs_.push_back({queue_, id, false, {}});
       delivery.where = "the print queue " + Shown(queue_) + " as job " +
                        JobName(jobs_.back());
     } else if (!pdf.empty()) {
@@ -356,24 +356,42 @@ bool CupsTarget::Settle() {
       QueueState queue;
       int status = 0;
       int state = 0;
+      bool answered = false;
+      std::string unanswered = "no print server answers";
       try {
         state = AskJob(*it, message);
-        // Without an answer the queue counts as one that prints.
-        if (state != 0) AskQueue(it->queue, queue, status);
+        // A job still to print stands as its queue does.
+        const bool by_queue =
+            state == IPP_JSTATE_PENDING || state == IPP_JSTATE_PROCESSING;
+        answered =
+            state != 0 && (!by_queue || AskQueue(it->queue, queue, status));
+        if (!answered) unanswered = Shown(cupsLastErrorString());
       } catch (const PrinterError&) {
-        state = 0;
+        answered = false;
       }
       ThrowIfInterrupted();
-      const std::string because =
-          message.empty() ? std::string() : ": " + Shown(message);
-      if (state == 0) {
+      // A question without an answer is asked again at the next look: a
+      // server busy for a moment, or one restarted, says how the job went
+      // after all. Only a server silent for as long as a printer may take
+      // to get ready, or at the end of the wait, leaves the job unknown.
+      if (!answered) {
+        const auto now = Clock::now();
+        if (!it->unanswered_since) it->unanswered_since = now;
+        if (!last_look && now - *it->unanswered_since <
+                              std::chrono::milliseconds(kNotReadyTimeoutMs)) {
+          ++it;
+          continue;
+        }
         std::fprintf(stderr,
                      "chirovista: the print server does not say how job %s "
-                     "on %s went\n",
-                     name.c_str(), where.c_str());
+                     "on %s went (%s)\n",
+                     name.c_str(), where.c_str(), unanswered.c_str());
         it = jobs_.erase(it);
         continue;
       }
+      it->unanswered_since.reset();
+      const std::string because =
+          message.empty() ? std::string() : ": " + Shown(message);
       const JobStanding standing = StandingOf(state, queue);
       if (standing == JobStanding::kPrinted) {
         it = jobs_.erase(it);

@@ -76,6 +76,8 @@ class CupsTarget : public PrinterTarget {
     std::string queue;
     int id = 0;
     bool stop_said = false;
+    // Since when the server has not said how the job stands.
+    std::optional<std::chrono::steady_clock::time_point> unanswered_since;
   };
   using Clock = std::chrono::steady_clock;
 

@@ -95,6 +95,25 @@ normalised() {
 # The PDF that job ID made: the PDF printer names its files after the job.
 job_pdf() { ls "$work/srv/out/"*-job_"$1".pdf 2>/dev/null | head -n 1; }
 job_id() { sed -n "s/.* as job $1-\([0-9]*\)\$/\1/p" "$work/$2/err"; }
+wait_for() {  # wait_for WHAT COMMAND...: up to 20 s
+  local what=$1 i; shift
+  for ((i = 0; i < 200; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  failed "waited 20 s for $what"
+  return 1
+}
+
+# The server goes away while the program waits for the stopped job, and
+# comes back: the question is asked again, and the job is still seen
+# stopped when the wait ends.
+if wait_for "the jammed job to stop" grep -q "is stopped in the print queue JAMMED" \
+    "$work/jammed/err"; then
+  stop_cupsd
+  sleep 2
+  start_cupsd "$work/srv" || failed "the print server did not start again: $cupsd_reason"
+fi
 
 # A whole reading, all fifty marks, on both sheets: five pages whose text is
 # the text printout's.
@@ -159,15 +178,6 @@ events_hold paper-out "printer error out-of-paper"
 
 # In the window: the queue disabled, the not-ready screen; the queue
 # enabled, a key, and the printout comes out, once.
-wait_for() {  # wait_for WHAT COMMAND...: up to 20 s
-  local what=$1 i; shift
-  for ((i = 0; i < 200; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  failed "waited 20 s for $what"
-  return 1
-}
 screen_shows() { grep -lF "$1" "$work/window/trace"/screen-*.txt >/dev/null 2>&1; }
 key() {
   local win
@@ -241,6 +251,7 @@ expect stuck-term 143 "is stopped in the print queue STUCK"
 cancel -a STUCK
 
 wait "$jam_pid"; echo $? >"$work/jammed/status"; jam_pid=""
+[[ $(status_of jammed) == 1 ]] || tail -n 30 "$work/srv/log/error_log"
 expect jammed 1 "^chirovista: the printout to the print queue JAMMED as job JAMMED-[0-9]+ failed: it is stopped in the queue, where it stays$"
 grep -q "^chirovista: job JAMMED-[0-9]* is stopped in the print queue JAMMED.*; waiting up to [0-9]* s for it$" \
   "$work/jammed/err" && echo "ok: jammed: said when it stopped" ||
