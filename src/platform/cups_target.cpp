@@ -365,7 +365,11 @@ bool CupsTarget::Settle() {
             state == IPP_JSTATE_PENDING || state == IPP_JSTATE_PROCESSING;
         answered =
             state != 0 && (!by_queue || AskQueue(it->queue, queue, status));
-        if (!answered) unanswered = Shown(cupsLastErrorString());
+        if (!answered) {
+          unanswered = cupsLastError() <= IPP_STATUS_OK_CONFLICTING
+                           ? "its answer has no state"
+                           : Shown(cupsLastErrorString());
+        }
       } catch (const PrinterError&) {
         answered = false;
       }

@@ -2,7 +2,8 @@
 # Printing through a real print server that this test starts for itself,
 # with a PDF printer: whole printouts as PDF pages, the queue's states as
 # the printer's, a retry at the not-ready screen in the window, a job
-# cancelled in a stopped queue, and a server that is gone.
+# cancelled in a stopped queue, a server that goes away while the program
+# waits for a job, and a server that is gone.
 # Usage: cups_test.sh BINARY. Skips (77) only where cupsd cannot start.
 set -u
 bin=$(realpath "$1")
@@ -256,6 +257,22 @@ expect jammed 1 "^chirovista: the printout to the print queue JAMMED as job JAMM
 grep -q "^chirovista: job JAMMED-[0-9]* is stopped in the print queue JAMMED.*; waiting up to [0-9]* s for it$" \
   "$work/jammed/err" && echo "ok: jammed: said when it stopped" ||
   { failed "jammed: not said when it stopped"; cat "$work/jammed/err"; }
+
+# The server goes for good while the program waits: it gives the job up
+# after 5 s of silence, not at the end of the 30 s.
+mkdir -p "$work/silent"
+(cd "$work/silent" && exec timeout 60 "$bin" --headless --keys "${marks}P{Enter}N" \
+  --printer cups:STUCK >out 2>err) &
+app_pid=$!
+start=$SECONDS
+if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$work/silent/err"; then
+  start=$SECONDS
+  stop_cupsd
+fi
+wait "$app_pid"; echo $? >"$work/silent/status"; app_pid=""
+expect silent 0 "^chirovista: the print server does not say how job STUCK-[0-9]+ on the print queue STUCK went \(no print server answers\)$"
+((SECONDS - start <= 8)) && echo "ok: silent: after the silence" ||
+  failed "silent: the program took $((SECONDS - start)) s to end"
 
 # No server at all.
 stop_cupsd
