@@ -229,7 +229,7 @@ mkdir -p "$work/stuck"
 app_pid=$!
 if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$work/stuck/err"; then
   cupsdisable STUCK
-  cancel -a STUCK
+  cancel "STUCK-$(job_id STUCK stuck)"
 fi
 wait "$app_pid"; echo $? >"$work/stuck/status"; app_pid=""
 expect stuck 1 "^chirovista: the printout to the print queue STUCK as job STUCK-[0-9]+ failed: Device fault \(the job was cancelled\)$"
@@ -249,7 +249,7 @@ wait "$app_pid"; echo $? >"$work/stuck-term/status"; app_pid=""
 expect stuck-term 143 "is stopped in the print queue STUCK"
 ((SECONDS - start <= 2)) && echo "ok: stuck-term: at once" ||
   failed "stuck-term: the program took $((SECONDS - start)) s to end"
-cancel -a STUCK
+cancel "STUCK-$(job_id STUCK stuck-term)"
 
 wait "$jam_pid"; echo $? >"$work/jammed/status"; jam_pid=""
 [[ $(status_of jammed) == 1 ]] || tail -n 30 "$work/srv/log/error_log"
