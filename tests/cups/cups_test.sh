@@ -55,12 +55,18 @@ fail=0
 failed() { echo "FAIL: $1"; fail=1; }
 marks='{Enter}12345670123456780123456789012340123456701234501234501234500'
 
+# launch NAME QUEUE: a whole reading printed on QUEUE, in the background, in
+# a directory of its own; its pid in $launched.
+launch() {
+  mkdir -p "$work/$1"
+  (cd "$work/$1" && exec timeout 60 "$bin" --headless --keys "${marks}P{Enter}N" \
+    --printer "cups:$2" >out 2>err) &
+  launched=$!
+}
+
 # A job that stops in the queue and stays stopped: the program waits its
 # 30 s for it, beside the other cases, and then ends with 1.
-mkdir -p "$work/jammed"
-(cd "$work/jammed" && exec timeout 60 "$bin" --headless --keys "${marks}P{Enter}N" \
-  --printer cups:JAMMED >out 2>err) &
-jam_pid=$!
+launch jammed JAMMED; jam_pid=$launched
 run() {  # run NAME TARGET SCRIPT [OPTIONS]: headless, in a directory of its own
   mkdir -p "$work/$1"
   (cd "$work/$1" && timeout 60 "$bin" --headless --date 1991-03-07 \
@@ -223,10 +229,7 @@ fi
 
 # A job the server stops: the program waits for it, says so, and when the
 # job is cancelled in the stopped queue, says that and ends with 1.
-mkdir -p "$work/stuck"
-(cd "$work/stuck" && exec timeout 60 "$bin" --headless --keys "${marks}P{Enter}N" \
-  --printer cups:STUCK >out 2>err) &
-app_pid=$!
+launch stuck STUCK; app_pid=$launched
 if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$work/stuck/err"; then
   cupsdisable STUCK
   cancel "STUCK-$(job_id STUCK stuck)"
@@ -237,10 +240,7 @@ expect stuck 1 "^chirovista: the printout to the print queue STUCK as job STUCK-
 # A signal ends that wait at once, with the signal's status.
 cupsenable STUCK
 start=$SECONDS
-mkdir -p "$work/stuck-term"
-(cd "$work/stuck-term" && exec timeout 60 "$bin" --headless --keys "${marks}P{Enter}N" \
-  --printer cups:STUCK >out 2>err) &
-app_pid=$!
+launch stuck-term STUCK; app_pid=$launched
 if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$work/stuck-term/err"; then
   start=$SECONDS
   kill -TERM "$app_pid"
@@ -260,10 +260,7 @@ grep -q "^chirovista: job JAMMED-[0-9]* is stopped in the print queue JAMMED.*; 
 
 # The server goes for good while the program waits: it gives the job up
 # after 5 s of silence, not at the end of the 30 s.
-mkdir -p "$work/silent"
-(cd "$work/silent" && exec timeout 60 "$bin" --headless --keys "${marks}P{Enter}N" \
-  --printer cups:STUCK >out 2>err) &
-app_pid=$!
+launch silent STUCK; app_pid=$launched
 start=$SECONDS
 if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$work/silent/err"; then
   start=$SECONDS
