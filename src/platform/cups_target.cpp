@@ -138,31 +138,43 @@ http_t* CupsTarget::Connection() {
   return http_;
 }
 
+ipp_t* CupsTarget::Ask(ipp_op_t op, const std::string& queue, int job_id,
+                       std::span<const char* const> wanted, int& status) {
+  http_t* http = Connection();
+  ipp_t* request = ippNewRequest(op);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               QueueUri(queue).c_str());
+  if (job_id != 0) {
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id",
+                  job_id);
+  }
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                "requested-attributes", static_cast<int>(wanted.size()),
+                nullptr, wanted.data());
+  Allow(kNotReadyTimeoutMs);
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  status = cupsLastError();
+  if (response != nullptr && status <= IPP_STATUS_OK_CONFLICTING) {
+    return response;
+  }
+  if (response == nullptr) {
+    // A connection the server closed counts as no server; one cut short by
+    // the wait starts afresh next time, with nothing of the old answer.
+    if (httpGetFd(http_) < 0) status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    DropConnection();
+  }
+  ippDelete(response);
+  return nullptr;
+}
+
 bool CupsTarget::AskQueue(const std::string& queue, QueueState& state,
                           int& status) {
   static constexpr std::array<const char*, 4> kWanted{
       "printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
       "printer-state-message"};
-  http_t* http = Connection();
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               QueueUri(queue).c_str());
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                "requested-attributes", static_cast<int>(kWanted.size()),
-                nullptr, kWanted.data());
-  Allow(kNotReadyTimeoutMs);
-  ipp_t* response = cupsDoRequest(http, request, "/");
-  status = cupsLastError();
-  if (response == nullptr || status > IPP_STATUS_OK_CONFLICTING) {
-    ippDelete(response);
-    // A connection the server closed counts as no server; one cut short by
-    // the wait starts afresh next time, with nothing of the old answer.
-    if (response == nullptr) {
-      if (httpGetFd(http_) < 0) status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
-      DropConnection();
-    }
-    return false;
-  }
+  ipp_t* response =
+      Ask(IPP_OP_GET_PRINTER_ATTRIBUTES, queue, 0, kWanted, status);
+  if (response == nullptr) return false;
   state = QueueState{};
   if (ipp_attribute_t* a =
           ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
@@ -315,30 +327,22 @@ std::string CupsTarget::JobName(const SentJob& job) const {
 int CupsTarget::AskJob(const SentJob& job, std::string& message) {
   static constexpr std::array<const char*, 2> kWanted{
       "job-state", "job-printer-state-message"};
-  http_t* http = Connection();
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               QueueUri(job.queue).c_str());
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                "requested-attributes", static_cast<int>(kWanted.size()),
-                nullptr, kWanted.data());
-  Allow(kNotReadyTimeoutMs);
-  ipp_t* response = cupsDoRequest(http, request, "/");
-  int state = 0;
-  if (response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
-    if (ipp_attribute_t* a =
-            ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
-      state = ippGetInteger(a, 0);
-    }
-    if (ipp_attribute_t* a = ippFindAttribute(
-            response, "job-printer-state-message", IPP_TAG_TEXT)) {
-      if (const char* text = ippGetString(a, 0, nullptr)) message = text;
-    }
-  } else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
-    state = IPP_JSTATE_COMPLETED;  // finished and forgotten
+  int status = 0;
+  ipp_t* response =
+      Ask(IPP_OP_GET_JOB_ATTRIBUTES, job.queue, job.id, kWanted, status);
+  if (response == nullptr) {
+    // Finished and forgotten.
+    return status == IPP_STATUS_ERROR_NOT_FOUND ? IPP_JSTATE_COMPLETED : 0;
   }
-  if (response == nullptr) DropConnection();
+  int state = 0;
+  if (ipp_attribute_t* a =
+          ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
+    state = ippGetInteger(a, 0);
+  }
+  if (ipp_attribute_t* a = ippFindAttribute(
+          response, "job-printer-state-message", IPP_TAG_TEXT)) {
+    if (const char* text = ippGetString(a, 0, nullptr)) message = text;
+  }
   ippDelete(response);
   return state;
 }

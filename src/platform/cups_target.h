@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cups/http.h>
+#include <cups/ipp.h>
 
 #include <chrono>
 #include <optional>
@@ -87,6 +88,11 @@ class CupsTarget : public PrinterTarget {
   // Asks the server, unless it answered within kQueueStateFreshMs and
   // `fresh` is false; throws PrinterError when the queue cannot print.
   void CheckQueue(bool fresh);
+  // Asks the server about `queue`, or about its job `job_id` when that is
+  // not 0, for the `wanted` attributes: the answer, or nullptr with the
+  // server's status in `status`.
+  ipp_t* Ask(ipp_op_t op, const std::string& queue, int job_id,
+             std::span<const char* const> wanted, int& status);
   // The queue's state; false, with the server's status in `status`, when it
   // cannot be had.
   bool AskQueue(const std::string& queue, QueueState& state, int& status);
