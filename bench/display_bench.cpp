@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "picture/hand_outline.h"
-#include "platform/display.h"
-#include "platform/scaler.h"
+#include "platform/ega/display.h"
+#include "platform/ega/scaler.h"
 
 namespace chirovista {
 namespace {

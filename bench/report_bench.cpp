@@ -2,9 +2,9 @@
 // aside (the bytes go to memory).
 #include <benchmark/benchmark.h>
 
+#include "platform/devices/platform.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/platform.h"
-#include "platform/printer_targets.h"
+#include "platform/host/printer_targets.h"
 #include "reading/palm_reading.h"
 #include "report/printer_report.h"
 

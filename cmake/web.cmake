@@ -9,17 +9,15 @@ if(NOT EXISTS "${CHIROVISTA_FONT_TABLE}")
                       "generated/font_table.cpp")
 endif()
 
-add_executable(chirovista_web
-  "${CHIROVISTA_FONT_TABLE}"
-  ${CHIROVISTA_PROGRAM_SOURCES}
-  src/platform/web/web_backend.cpp
-  src/web_main.cpp)
-target_include_directories(chirovista_web PRIVATE src)
-target_compile_options(chirovista_web PRIVATE -fexceptions
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-  $<$<BOOL:${CHIROVISTA_WERROR}>:-Werror>)
-# Exceptions end a run across the suspended waits; the page makes the
-# module itself (no HTML from the linker).
+# Exceptions end a run across the suspended waits, in every library.
+add_compile_options(-fexceptions)
+set(FONT_TABLE "${CHIROVISTA_FONT_TABLE}")
+add_subdirectory(src)
+
+add_executable(chirovista_web src/web_main.cpp)
+target_link_libraries(chirovista_web PRIVATE chirovista_program
+                      chirovista_web_backend chirovista_warnings)
+# The page makes the module itself (no HTML from the linker).
 target_link_options(chirovista_web PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createChirovista -sENVIRONMENT=web

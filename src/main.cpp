@@ -11,17 +11,17 @@
 
 #include "flow/main_sequence.h"
 #include "options.h"
-#include "platform/cups_target.h"
+#include "platform/devices/key_script.h"
+#include "platform/devices/platform.h"
+#include "platform/devices/printable.h"
+#include "platform/devices/run_control.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/key_file.h"
-#include "platform/key_script.h"
-#include "platform/platform.h"
-#include "platform/printable.h"
-#include "platform/printer_targets.h"
-#include "platform/run_control.h"
+#include "platform/host/cups_target.h"
+#include "platform/host/key_file.h"
+#include "platform/host/printer_targets.h"
+#include "platform/host/signals.h"
+#include "platform/host/trace_files.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/signals.h"
-#include "platform/trace_files.h"
 
 namespace {
 

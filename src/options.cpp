@@ -4,9 +4,9 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/cups_target.h"
-#include "platform/printable.h"
-#include "platform/printer_targets.h"
+#include "platform/devices/printable.h"
+#include "platform/host/cups_target.h"
+#include "platform/host/printer_targets.h"
 
 namespace chirovista {
 namespace {

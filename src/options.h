@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/pdf_target.h"
-#include "platform/scaler.h"
+#include "platform/devices/date.h"
+#include "platform/ega/scaler.h"
+#include "platform/host/pdf_target.h"
 
 namespace chirovista {
 

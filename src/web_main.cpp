@@ -9,10 +9,10 @@
 
 #include "flow/main_sequence.h"
 #include "menus/menu_catalogue.h"
-#include "platform/date.h"
-#include "platform/key_script.h"
-#include "platform/platform.h"
-#include "platform/run_control.h"
+#include "platform/devices/date.h"
+#include "platform/devices/key_script.h"
+#include "platform/devices/platform.h"
+#include "platform/devices/run_control.h"
 #include "platform/web/web_backend.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "picture/hand_picture.h"
 #include "picture/palm_figures.h"
+#include "platform/devices/platform.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/platform.h"
-#include "platform/printer_targets.h"
+#include "platform/host/printer_targets.h"
 #include "reading/palm_reading.h"
 
 int main(int argc, char** argv) {

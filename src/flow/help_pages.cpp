@@ -3,7 +3,7 @@
 #include <string>
 
 #include "help_texts.h"
-#include "platform/keys.h"
+#include "platform/devices/keys.h"
 #include "reading/endings.h"
 #include "screen/placement.h"
 

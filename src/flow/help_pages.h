@@ -1,7 +1,7 @@
 // The five help pages shown from the info prompt.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/devices/platform.h"
 
 namespace chirovista {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/platform.h"
-#include "platform/run_control.h"
+#include "platform/devices/platform.h"
+#include "platform/devices/run_control.h"
 #include "reading/palm_reading.h"
 
 namespace chirovista {

@@ -1,6 +1,6 @@
 #include "title_screen.h"
 
-#include "platform/cp437.h"
+#include "platform/ega/cp437.h"
 #include "screen/placement.h"
 #include "title_banner.h"
 

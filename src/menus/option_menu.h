@@ -2,7 +2,7 @@
 #pragma once
 
 #include "menus/menu_layout.h"
-#include "platform/platform.h"
+#include "platform/devices/platform.h"
 #include "reading/palm_reading.h"
 
 namespace chirovista {

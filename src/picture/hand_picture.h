@@ -2,7 +2,7 @@
 // line drawn is clipped to the panel; text is not.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/devices/platform.h"
 
 namespace chirovista {
 

@@ -2,7 +2,7 @@
 // after it. Both expect the panel's viewport to be set and leave it set.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/devices/platform.h"
 #include "reading/palm_reading.h"
 
 namespace chirovista {

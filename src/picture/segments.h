@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "platform/platform.h"
+#include "platform/devices/platform.h"
 
 namespace chirovista {
 

@@ -1,6 +1,6 @@
 #include "reading/endings.h"
 
-#include "platform/run_control.h"
+#include "platform/devices/run_control.h"
 
 namespace chirovista {
 

@@ -1,7 +1,7 @@
 // The ways out of a run, for every screen that offers one.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/devices/platform.h"
 
 namespace chirovista {
 

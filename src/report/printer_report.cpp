@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/devices/keys.h"
 #include "reading/endings.h"
 #include "report/paragraph_catalogue.h"
 #include "screen/placement.h"

@@ -2,7 +2,7 @@
 // numbered 66-line pages made of line ends alone.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/devices/platform.h"
 #include "reading/palm_reading.h"
 
 namespace chirovista {

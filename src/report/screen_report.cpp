@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/devices/keys.h"
 #include "reading/endings.h"
 #include "report/paragraph_catalogue.h"
 

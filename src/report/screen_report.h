@@ -1,7 +1,7 @@
 // The analysis on the screen, page by page, yellow on blue.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/devices/platform.h"
 #include "reading/palm_reading.h"
 
 namespace chirovista {

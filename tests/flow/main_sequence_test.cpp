@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/run_control.h"
+#include "platform/devices/run_control.h"
 #include "support/headless_run.h"
 
 namespace chirovista::testing {

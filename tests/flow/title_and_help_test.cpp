@@ -8,8 +8,8 @@
 #include "flow/help_texts.h"
 #include "flow/title_banner.h"
 #include "flow/title_screen.h"
-#include "platform/cp437.h"
-#include "platform/run_control.h"
+#include "platform/devices/run_control.h"
+#include "platform/ega/cp437.h"
 #include "support/headless_run.h"
 
 namespace chirovista::testing {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "options.h"
-#include "platform/key_file.h"
-#include "platform/key_script.h"
+#include "platform/devices/key_script.h"
+#include "platform/host/key_file.h"
 
 namespace {
 

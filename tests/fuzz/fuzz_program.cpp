@@ -12,11 +12,11 @@
 
 #include "flow/main_sequence.h"
 #include "menus/menu_catalogue.h"
+#include "platform/devices/key_script.h"
+#include "platform/devices/platform.h"
+#include "platform/devices/run_control.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/key_script.h"
-#include "platform/platform.h"
-#include "platform/printer_targets.h"
-#include "platform/run_control.h"
+#include "platform/host/printer_targets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "menus/menu_catalogue.h"
-#include "platform/run_control.h"
+#include "platform/devices/run_control.h"
 #include "support/headless_run.h"
 
 namespace chirovista::testing {

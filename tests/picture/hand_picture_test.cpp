@@ -9,7 +9,7 @@
 #include "menus/menu_catalogue.h"
 #include "picture/figure_tables.h"
 #include "picture/hand_outline.h"
-#include "platform/display.h"
+#include "platform/ega/display.h"
 #include "support/headless_run.h"
 
 namespace chirovista::testing {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cups_target.h"
+#include "platform/host/cups_target.h"
 
 namespace chirovista {
 namespace {

@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/columns.h"
-#include "platform/date.h"
+#include "platform/devices/date.h"
+#include "platform/devices/keys.h"
+#include "platform/devices/platform.h"
+#include "platform/devices/printer.h"
+#include "platform/devices/run_control.h"
+#include "platform/ega/columns.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/printer_targets.h"
-#include "platform/run_control.h"
+#include "platform/host/printer_targets.h"
 #include "support/scratch.h"
 
 namespace chirovista {
@@ -431,7 +431,7 @@ TEST(PrinterTargets, CommandThatDoesNotEndIsLeftRunning) {
 }
 
 TEST(PrinterTargets, ASignalEndsTheWaitForACommand) {
-  Interrupt interrupt;
+  WakingInterrupt interrupt;
   CommandTarget slow({"sleep", "5"}, &interrupt);
   slow.Open();
   std::thread raise([&] {
@@ -455,7 +455,7 @@ TEST(PrinterTargets, ASignalEndsTheWaitForADeviceThatTakesNothing) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  Interrupt interrupt;
+  WakingInterrupt interrupt;
   FileTarget stuck(fifo, kNotReadyTimeoutMs, &interrupt);
   stuck.Open();
   std::thread raise([&] {

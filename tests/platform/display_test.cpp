@@ -1,5 +1,5 @@
 // The pixel rules of the screen model: lines, fills, viewports, text cells.
-#include "platform/display.h"
+#include "platform/ega/display.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_text.h"
+#include "platform/ega/screen_text.h"
 
 namespace chirovista {
 namespace {

@@ -1,5 +1,5 @@
 // Reading key scripts from files and pipes.
-#include "platform/key_file.h"
+#include "platform/host/key_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST(KeyFile, ASignalEndsTheWaitForAWriter) {
   const ScratchDir dir;
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  Interrupt interrupt;
+  WakingInterrupt interrupt;
   std::thread raise([&] {
     ::usleep(100'000);
     interrupt.Raise(SIGTERM);

@@ -1,5 +1,5 @@
 // The key script notation.
-#include "platform/key_script.h"
+#include "platform/devices/key_script.h"
 
 #include <gtest/gtest.h>
 

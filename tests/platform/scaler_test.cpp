@@ -1,5 +1,5 @@
 // Fitting the picture into a window.
-#include "platform/scaler.h"
+#include "platform/ega/scaler.h"
 
 #include <gtest/gtest.h>
 

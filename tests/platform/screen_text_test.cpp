@@ -1,10 +1,10 @@
 // Reading the screen back from its pixels, and the font behind it.
-#include "platform/screen_text.h"
+#include "platform/ega/screen_text.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
-#include "platform/font.h"
+#include "platform/ega/cp437.h"
+#include "platform/ega/font.h"
 
 namespace chirovista {
 namespace {

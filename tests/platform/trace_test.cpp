@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/trace_files.h"
+#include "platform/host/trace_files.h"
 #include "support/scratch.h"
 
 namespace chirovista {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_control.h"
+#include "platform/devices/run_control.h"
 #include "report/paragraph_catalogue.h"
 #include "support/headless_run.h"
 #include "support/reading_script.h"

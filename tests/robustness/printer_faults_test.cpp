@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer.h"
-#include "platform/run_control.h"
+#include "platform/devices/printer.h"
+#include "platform/devices/run_control.h"
 #include "support/headless_run.h"
 #include "support/reading_script.h"
 

@@ -6,11 +6,11 @@
 #include <variant>
 
 #include "flow/main_sequence.h"
+#include "platform/devices/key_script.h"
+#include "platform/devices/platform.h"
+#include "platform/ega/screen_text.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/key_script.h"
-#include "platform/platform.h"
-#include "platform/printer_targets.h"
-#include "platform/screen_text.h"
+#include "platform/host/printer_targets.h"
 
 namespace chirovista::testing {
 namespace {

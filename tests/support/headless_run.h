@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/display.h"
+#include "platform/devices/date.h"
+#include "platform/devices/platform.h"
+#include "platform/devices/trace.h"
+#include "platform/ega/display.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/platform.h"
-#include "platform/printer_targets.h"
-#include "platform/trace.h"
+#include "platform/host/printer_targets.h"
 #include "reading/palm_reading.h"
 
 namespace chirovista::testing {

@@ -1,6 +1,6 @@
 #include "platform/headless/headless_backend.h"
 
-#include "platform/run_control.h"
+#include "platform/devices/run_control.h"
 
 namespace chirovista {
 

@@ -2,7 +2,7 @@
 // from the key script; when it is used up, the run ends.
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/devices/backend.h"
 
 namespace chirovista {
 

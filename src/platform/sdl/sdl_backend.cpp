@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/run_control.h"
-#include "platform/screen_text.h"
+#include "platform/devices/run_control.h"
+#include "platform/ega/screen_text.h"
+#include "platform/host/trace_files.h"
 #include "platform/sdl/sdl_keys.h"
-#include "platform/trace_files.h"
 
 namespace chirovista {
 namespace {

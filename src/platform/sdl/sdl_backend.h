@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/scaler.h"
+#include "platform/devices/backend.h"
+#include "platform/ega/scaler.h"
 
 namespace chirovista {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/ega/cp437.h"
 
 namespace chirovista {
 namespace {

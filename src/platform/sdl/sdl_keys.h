@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/devices/keys.h"
 
 namespace chirovista {
 

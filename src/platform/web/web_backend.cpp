@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/key_script.h"
-#include "platform/keys.h"
-#include "platform/scaler.h"
-#include "platform/screen_text.h"
+#include "platform/devices/key_script.h"
+#include "platform/devices/keys.h"
+#include "platform/ega/cp437.h"
+#include "platform/ega/scaler.h"
+#include "platform/ega/screen_text.h"
 
 namespace chirovista {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
-#include "platform/printer.h"
-#include "platform/trace.h"
+#include "platform/devices/backend.h"
+#include "platform/devices/printer.h"
+#include "platform/devices/trace.h"
 
 namespace chirovista {
 

@@ -1,0 +1,16 @@
+#include "platform/devices/interrupt.h"
+
+#include <csignal>
+
+namespace chirovista {
+
+int ExitStatusOfSignal(int number) { return 128 + number; }
+
+ProgramEnd EndBySignal(int number) {
+  const char* what = number == SIGINT   ? "interrupted"
+                     : number == SIGHUP ? "hung up"
+                                        : "terminated";
+  return ProgramEnd{ExitStatusOfSignal(number), what};
+}
+
+}  // namespace chirovista

@@ -1,0 +1,256 @@
+// The platform: the display model and the devices over one backend.
+#include "platform/devices/platform.h"
+
+#include <cstdio>
+
+#include "platform/devices/run_control.h"
+
+namespace chirovista {
+namespace {
+
+// The third empty poll in a row is the program waiting for a key.
+constexpr int kIdlePolls = 3;
+
+}  // namespace
+
+Platform::Platform(Backend& backend, PrinterTarget& printer_target,
+                   PlatformConfig config)
+    : backend_(backend),
+      config_(std::move(config)),
+      printer_(printer_target),
+      channel_(printer_, [this](std::string_view line) { trace_.Event(line); }),
+      script_(std::move(config_.script)),
+      trace_(config_.trace) {}
+
+bool Platform::SetGraphicsMode() {
+  Busy();
+  if (display_.mode() == DisplayMode::kGraphics) return true;
+  if (config_.no_ega) {
+    graphics_reason_ = "--no-ega was given";
+  } else if (backend_.OpenGraphics(graphics_reason_)) {
+    display_.EnterGraphicsMode();
+    graphics_entered_ = true;
+    return true;
+  }
+  return false;
+}
+
+void Platform::SetTextGrid(int columns, int rows) {
+  Busy();
+  display_.SetTextGrid(columns, rows);
+}
+
+void Platform::SetColors(int foreground, std::optional<int> background) {
+  Busy();
+  display_.SetColors(foreground, background);
+}
+
+void Platform::ClearScreen(ClearForm form) {
+  Busy();
+  display_.ClearScreen(form);
+}
+
+void Platform::SetViewport(int x1, int y1, int x2, int y2,
+                           std::optional<int> fill, std::optional<int> border) {
+  Busy();
+  display_.SetViewport(x1, y1, x2, y2, fill, border);
+}
+
+void Platform::ResetViewport() {
+  Busy();
+  display_.ResetViewport();
+}
+
+void Platform::DrawLine(int x1, int y1, int x2, int y2,
+                        std::optional<int> colour) {
+  Busy();
+  display_.DrawLine(x1, y1, x2, y2, colour);
+}
+
+void Platform::FloodFill(int x, int y, std::optional<int> paint,
+                         std::optional<int> border) {
+  Busy();
+  display_.FloodFill(x, y, paint, border);
+}
+
+void Platform::MoveCursor(int row, int col) {
+  Busy();
+  display_.MoveCursor(row, col);
+}
+
+void Platform::PutText(std::string_view text) {
+  Busy();
+  display_.PutText(text);
+}
+
+void Platform::PutLine(std::string_view text) {
+  Busy();
+  display_.PutLine(text);
+}
+
+void Platform::TabTo(int column) {
+  Busy();
+  display_.TabTo(column);
+}
+
+void Platform::PutNumber(long number) {
+  Busy();
+  display_.PutNumber(number);
+}
+
+void Platform::RestoreDisplay() {
+  Busy();
+  if (display_.mode() == DisplayMode::kGraphics) backend_.CloseGraphics();
+  display_.RestoreDisplay();
+}
+
+void Platform::Idle() {
+  trace_.Idle(display_);
+  if (script_.has_next()) {
+    backend_.SleepUntilUs(backend_.NowUs() + config_.typing_interval_us,
+                          display_, keys_);
+    script_.TypeNext(keys_, printer_, [this](const Key& key) {
+      trace_.Event("key " + KeyName(key));
+    });
+    return;
+  }
+  script_.Finish(printer_);
+  backend_.WaitForInput(display_, keys_);
+}
+
+void Platform::CheckInterrupt() const {
+  if (config_.interrupt == nullptr) return;
+  if (const int number = config_.interrupt->signal(); number != 0) {
+    throw EndBySignal(number);
+  }
+}
+
+std::string Platform::PollKey() {
+  CheckInterrupt();
+  backend_.Pump(display_, keys_);
+  if (keys_.empty()) {
+    if (++empty_polls_ < kIdlePolls) return {};
+    Idle();
+    CheckInterrupt();
+  }
+  empty_polls_ = 0;
+  return keys_.TakePollText();
+}
+
+std::string Platform::WaitKey() {
+  Busy();
+  CheckInterrupt();
+  backend_.Pump(display_, keys_);
+  while (keys_.empty()) {
+    Idle();
+    CheckInterrupt();
+  }
+  return keys_.TakeWaitText();
+}
+
+void Platform::DiscardKeys() {
+  Busy();
+  backend_.Pump(display_, keys_);
+  keys_.Clear();
+}
+
+void Platform::Tone(int freq_hz, int ticks) {
+  Busy();
+  trace_.Event("tone " + std::to_string(freq_hz) + " " + std::to_string(ticks));
+  if (backend_.NowUs() < tone_end_us_) {
+    backend_.SleepUntilUs(tone_end_us_, display_, keys_);
+  }
+  if (ticks <= 0) {
+    backend_.StopTone();
+    tone_end_us_ = 0;
+    return;
+  }
+  const std::int64_t duration_us = ticks * kToneTickUs;
+  backend_.StartTone(freq_hz, duration_us);
+  tone_end_us_ = backend_.NowUs() + duration_us;
+}
+
+void Platform::Pause(std::int64_t duration_us) {
+  Busy();
+  backend_.SleepUntilUs(backend_.NowUs() + duration_us, display_, keys_);
+}
+
+void Platform::PrinterText(std::string_view text) {
+  Busy();
+  channel_.Text(text);
+}
+
+void Platform::PrinterLine(std::string_view text) {
+  Busy();
+  channel_.Line(text);
+}
+
+void Platform::PrinterTabTo(int column) {
+  Busy();
+  channel_.TabTo(column);
+}
+
+void Platform::PrinterPutNumber(long number) {
+  Busy();
+  channel_.PutNumber(number);
+}
+
+std::string Platform::TodayString() const {
+  return FormatDateText(config_.date ? *config_.date : LocalToday());
+}
+
+void Platform::CloseDevices() {
+  Busy();
+  backend_.StopTone();
+  tone_end_us_ = 0;
+  channel_.Close();
+}
+
+void Platform::AnnouncePrintout() {
+  Busy();
+  const Delivery delivery = printer_.Finish();
+  if (delivery.outcome == Delivery::Outcome::kFailed) printout_failed_ = true;
+  if (config_.printer_description.empty()) return;
+  const char* where = delivery.where.empty()
+                          ? config_.printer_description.c_str()
+                          : delivery.where.c_str();
+  switch (delivery.outcome) {
+    case Delivery::Outcome::kDelivered:
+      std::fprintf(stderr, "chirovista: the printout went to %s\n", where);
+      break;
+    case Delivery::Outcome::kFailed:
+      std::fprintf(stderr, "chirovista: the printout to %s failed: %s\n", where,
+                   delivery.detail.c_str());
+      break;
+    case Delivery::Outcome::kStillRunning:
+      break;  // the target has said so
+  }
+}
+
+int Platform::FinishProgram(int status) {
+  CloseDevices();
+  trace_.End(display_);
+  if (!graphics_entered_) {
+    backend_.ShowTextScreen(display_);
+    // After the text screen, which may clear the terminal, so that it stays.
+    if (!graphics_reason_.empty()) {
+      std::fprintf(stderr, "chirovista: no graphics display: %s\n",
+                   graphics_reason_.c_str());
+    }
+  }
+  RestoreDisplay();
+  // With the window gone, as a printout may take a while yet. A run ended
+  // by a signal does not wait.
+  if (status <= kExitScriptUsedUp) {
+    try {
+      if (!printer_.Settle()) printout_failed_ = true;
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+  }
+  if (status == kExitNormal && printout_failed_) status = kExitFatal;
+  trace_.Event("exit " + std::to_string(status));
+  return status;
+}
+
+}  // namespace chirovista

@@ -1,0 +1,22 @@
+#include "platform/devices/printable.h"
+
+namespace chirovista {
+
+std::string Printable(std::string_view text, std::size_t max_bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (std::size_t i = 0; i < text.size() && i < max_bytes; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x7F || byte == '\\') {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  if (text.size() > max_bytes) shown += "...";
+  return shown;
+}
+
+}  // namespace chirovista

@@ -1,0 +1,40 @@
+// The trace of a run: the screen at every idle point and a log of events.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ega/display.h"
+
+namespace chirovista {
+
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  // The screen at idle point (or end of run) number n, counted from 1.
+  virtual void Screen(int n, const Display& display) = 0;
+  // One line of the events log, without its line end.
+  virtual void Event(std::string_view line) = 0;
+};
+
+// Numbers the idle points of a run and records each, with the events
+// between them, in a sink; with no sink it only counts.
+class RunTrace {
+ public:
+  explicit RunTrace(TraceSink* sink) : sink_(sink) {}
+
+  // One line of the events log.
+  void Event(std::string_view line);
+  // The next idle point: its "idle N" line, then its screen.
+  void Idle(const Display& display);
+  // The screen at the end of the run, numbered after the last idle point.
+  void End(const Display& display);
+
+  int idle_count() const { return idle_count_; }
+
+ private:
+  TraceSink* sink_;  // not owned; may be null
+  int idle_count_ = 0;
+};
+
+}  // namespace chirovista

@@ -1,0 +1,87 @@
+#include "platform/ega/screen_text.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "platform/ega/cp437.h"
+#include "platform/ega/font.h"
+
+namespace chirovista {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+std::uint64_t Hash(const Glyph& glyph) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (std::uint8_t row : glyph) h = (h ^ row) * 1099511628211ULL;
+  return h;
+}
+
+// Glyph bitmap to code. Codes 0 and 255 share the blank of the space; all
+// other glyphs of the font are distinct.
+const std::unordered_multimap<std::uint64_t, int>& GlyphIndex() {
+  static const auto index = [] {
+    std::unordered_multimap<std::uint64_t, int> map;
+    for (int code = 1; code < 255; ++code) map.emplace(Hash(kFont[code]), code);
+    return map;
+  }();
+  return index;
+}
+
+}  // namespace
+
+int CellCode(const Display& display, int row, int col) {
+  const int x0 = (col - 1) * kCellWidth;
+  const int y0 = (row - 1) * kCellHeight;
+  // One mask a colour: the cell's pixels of that colour.
+  std::array<Glyph, 16> masks{};
+  std::array<int, 16> counts{};
+  for (int r = 0; r < kCellHeight; ++r) {
+    for (int c = 0; c < kCellWidth; ++c) {
+      const auto pixel =
+          static_cast<std::size_t>(display.Pixel(x0 + c, y0 + r));
+      masks[pixel][static_cast<std::size_t>(r)] |=
+          static_cast<std::uint8_t>(0x80U >> c);
+      ++counts[pixel];
+    }
+  }
+  if (counts[0] == kCellWidth * kCellHeight) return ' ';
+  // The glyph is drawn in one colour over whatever else is there: try the
+  // colours from the fewest pixels up, colour 0 (the background) last.
+  std::array<int, 16> order{};
+  for (int c = 0; c < 16; ++c)
+    order[static_cast<std::size_t>(c)] = (c + 1) % 16;
+  std::stable_sort(order.begin(), order.end() - 1, [&](int a, int b) {
+    return counts[static_cast<std::size_t>(a)] <
+           counts[static_cast<std::size_t>(b)];
+  });
+  for (const int colour : order) {
+    const auto index = static_cast<std::size_t>(colour);
+    if (counts[index] == 0) continue;
+    const Glyph& mask = masks[index];
+    const auto range = GlyphIndex().equal_range(Hash(mask));
+    for (auto it = range.first; it != range.second; ++it) {
+      if (kFont[static_cast<std::size_t>(it->second)] == mask) {
+        return it->second;
+      }
+    }
+  }
+  return -1;
+}
+
+std::string ScreenText(const Display& display) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(Display::kRows) *
+               (Display::kColumns * 3 + 1));
+  for (int row = 1; row <= Display::kRows; ++row) {
+    for (int col = 1; col <= Display::kColumns; ++col) {
+      const int code = CellCode(display, row, col);
+      AppendUtf8(text, code < 0 ? kReplacement : kCp437ToUnicode[code]);
+    }
+    text.push_back('\n');
+  }
+  return text;
+}
+
+}  // namespace chirovista

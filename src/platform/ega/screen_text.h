@@ -1,0 +1,19 @@
+// Reads the screen back from its pixels as text: what a person sees.
+#pragma once
+
+#include <string>
+
+#include "platform/ega/display.h"
+
+namespace chirovista {
+
+// 25 lines of 80 characters in UTF-8, each ended by "\n". A cell of colour 0
+// alone reads as a space; a cell whose pixels of one colour are exactly one
+// glyph of the font reads as that character, whatever the other pixels;
+// anything else as U+FFFD.
+std::string ScreenText(const Display& display);
+
+// One cell's character code, or -1 when the cell is not one glyph.
+int CellCode(const Display& display, int row, int col);
+
+}  // namespace chirovista

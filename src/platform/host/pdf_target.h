@@ -1,0 +1,59 @@
+// Printouts as paper: each printout a PDF of its 66-line pages, 6 lines and
+// 10 characters to the inch, the text block centred on the sheet, in a
+// fixed-pitch font, as real text.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/devices/printer.h"
+
+namespace chirovista {
+
+enum class Paper { kLetter, kA4 };
+
+// Whether a printer target names a PDF file ("….pdf").
+bool IsPdfTarget(const std::string& target);
+
+// The title of every printout, as PDF metadata and as a print job's name.
+inline constexpr const char* kPrintoutTitle =
+    "CHIROVISTA palm reading analysis";
+
+// A whole printout's bytes as a PDF of its pages, the unfinished last one
+// too; empty when there is no page. Throws PrinterError.
+std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
+                        const std::string& font);
+
+class PdfTarget : public PrinterTarget {
+ public:
+  // `path` ends in .pdf; printouts go to it, then to NAME-2.pdf, NAME-3.pdf
+  // and so on, never over an earlier file. `font` is a TrueType file.
+  PdfTarget(const std::string& path, Paper paper, std::string font);
+  ~PdfTarget() override;
+  PdfTarget(const PdfTarget&) = delete;
+  PdfTarget& operator=(const PdfTarget&) = delete;
+
+  void Open() override;
+  // Each page, once whole, is laid out at once: a failure later leaves the
+  // pages before it as a valid PDF.
+  void Write(std::span<const std::uint8_t> bytes) override;
+  Delivery Finish() override;
+  void Close() override;
+
+ private:
+  // Writes the pages so far (and the last, unfinished one when `all`) to
+  // the file; throws PrinterError.
+  void Render(bool all);
+
+  std::string base_;  // NAME without .pdf
+  Paper paper_;
+  std::string font_;
+  std::string path_;  // this printout's file; empty while closed
+  std::vector<std::uint8_t> bytes_;
+  int line_ends_ = 0;
+  int pages_rendered_ = 0;
+};
+
+}  // namespace chirovista

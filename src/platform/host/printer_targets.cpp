@@ -1,0 +1,249 @@
+// File and command printer targets over POSIX calls.
+#include "platform/host/printer_targets.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/devices/printable.h"
+#include "platform/host/cups_target.h"
+
+extern char** environ;
+
+namespace chirovista {
+namespace {
+
+// Writes everything or throws with the count of bytes that did go out. A
+// descriptor that takes nothing for timeout_ms is a printer not ready.
+void WriteAll(int fd, std::span<const std::uint8_t> bytes, int timeout_ms,
+              const Interrupt* interrupt) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {
+      const WaitResult waited = WaitForFd(fd, POLLOUT, timeout_ms, interrupt);
+      if (waited == WaitResult::kInterrupted) {
+        throw EndBySignal(interrupt->signal());
+      }
+      if (waited == WaitResult::kReady) continue;
+      errno = EAGAIN;
+    }
+    throw PrinterError{PrinterErrorKindOfErrno(errno),
+                       static_cast<std::int64_t>(done)};
+  }
+}
+
+}  // namespace
+
+std::string JoinedWords(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+std::vector<std::string> CommandWords(const std::string& target) {
+  std::vector<std::string> words;
+  if (target.empty() || target[0] != '|') return words;
+  std::istringstream in(target.substr(1));
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& target,
+                                                 const Interrupt* interrupt,
+                                                 Paper paper) {
+  if (!target.empty() && target[0] == '|') {
+    return std::make_unique<CommandTarget>(CommandWords(target), interrupt);
+  }
+  if (IsCupsTarget(target)) {
+    return std::make_unique<CupsTarget>(CupsQueueOf(target), paper,
+                                        CHIROVISTA_PDF_FONT, interrupt);
+  }
+  if (IsPdfTarget(target)) {
+    return std::make_unique<PdfTarget>(target, paper, CHIROVISTA_PDF_FONT);
+  }
+  return std::make_unique<FileTarget>(target, kNotReadyTimeoutMs, interrupt);
+}
+
+FileTarget::~FileTarget() { Close(); }
+
+void FileTarget::Open() {
+  if (fd_ >= 0) return;
+  // Appended, never truncated: earlier printouts stay. Without blocking, so
+  // that a device which does not take bytes shows as a printer not ready.
+  fd_ = ::open(path_.c_str(),
+               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd_ < 0) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+}
+
+void FileTarget::Write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  WriteAll(fd_, bytes, timeout_ms_, interrupt_);
+}
+
+void FileTarget::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+CommandTarget::~CommandTarget() { Close(); }
+
+void CommandTarget::Open() {
+  if (fd_ >= 0) return;
+  if (words_.empty()) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    throw PrinterError{PrinterErrorKind::kOther, 0};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  std::vector<char*> argv;
+  argv.reserve(words_.size() + 1);
+  for (std::string& word : words_) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  // The command starts with the signals as a command normally has them, not
+  // as this program keeps them (blocked for its watcher, SIGPIPE and SIGUSR1
+  // ignored).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGUSR1);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  // Run directly, without a shell: the words are the command and its
+  // arguments, nothing more.
+  const int rc = ::posix_spawnp(&pid, argv[0], &actions, &attributes,
+                                argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[0]);
+  if (rc != 0) {
+    ::close(pipe_fds[1]);
+    throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  }
+  // Our end does not block, so that a command that takes nothing is a
+  // printer not ready and a signal is seen while it waits.
+  ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+  fd_ = pipe_fds[1];
+  pid_ = pid;
+}
+
+bool CommandTarget::CommandFailed() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  pid_ = -1;
+  return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
+void CommandTarget::Write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  if (CommandFailed()) throw PrinterError{PrinterErrorKind::kOther, 0};
+  WriteAll(fd_, bytes, kNotReadyTimeoutMs, interrupt_);
+}
+
+CommandTarget::Ending CommandTarget::AwaitCommand(int& status) {
+  // A descriptor that becomes readable when the command ends.
+  const int pid_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms_);
+  Ending ending = Ending::kTimedOut;
+  for (;;) {
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_ || (r < 0 && errno != EINTR)) {
+      ending = Ending::kExited;
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - Clock::now());
+    if (left.count() <= 0) break;
+    // Without a process descriptor, look again every 20 ms.
+    const WaitResult waited =
+        pid_fd >= 0
+            ? WaitForFd(pid_fd, POLLIN, static_cast<int>(left.count()),
+                        interrupt_)
+            : WaitForFd(-1, 0,
+                        std::min<int>(20, static_cast<int>(left.count())),
+                        interrupt_);
+    if (waited == WaitResult::kInterrupted) {
+      ending = Ending::kInterrupted;
+      break;
+    }
+  }
+  if (pid_fd >= 0) ::close(pid_fd);
+  if (ending == Ending::kExited) pid_ = -1;
+  return ending;
+}
+
+void CommandTarget::LeaveRunning() {
+  std::fprintf(stderr,
+               "chirovista: the print command %s has not ended; it is left "
+               "to finish on its own\n",
+               Printable(JoinedWords(words_), kShownPathBytes).c_str());
+  pid_ = -1;
+}
+
+Delivery CommandTarget::Finish() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (pid_ <= 0) return {};
+  int status = 0;
+  switch (AwaitCommand(status)) {
+    case Ending::kInterrupted:
+      LeaveRunning();
+      throw EndBySignal(interrupt_->signal());
+    case Ending::kTimedOut:
+      LeaveRunning();
+      return {Delivery::Outcome::kStillRunning, {}, {}};
+    case Ending::kExited:
+      break;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  if (WIFSIGNALED(status)) {
+    return {Delivery::Outcome::kFailed,
+            "killed by signal " + std::to_string(WTERMSIG(status)),
+            {}};
+  }
+  return {Delivery::Outcome::kFailed,
+          "exit status " + std::to_string(WEXITSTATUS(status)),
+          {}};
+}
+
+void CommandTarget::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (pid_ <= 0) return;
+  // A job that failed or was cut short: its outcome is already known, but
+  // the command is not left behind unwaited for longer than the wait.
+  int status = 0;
+  if (AwaitCommand(status) != Ending::kExited) LeaveRunning();
+  pid_ = -1;
+}
+
+}  // namespace chirovista

@@ -1,0 +1,106 @@
+#include "platform/host/signals.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+
+namespace chirovista {
+namespace {
+
+sigset_t WatchedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+void Signal(int fd) {
+  const std::uint64_t one = 1;
+  while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+WakingInterrupt::WakingInterrupt()
+    : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+// Never read: the descriptor stays readable.
+void WakingInterrupt::Wake() {
+  if (fd_) Signal(fd_.get());
+}
+
+WaitResult WaitForFd(int fd, short events, int timeout_ms,
+                     const Interrupt* interrupt) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (interrupt != nullptr && interrupt->signal() != 0) {
+      return WaitResult::kInterrupted;
+    }
+    pollfd fds[2] = {{fd, events, 0}, {-1, POLLIN, 0}};
+    if (interrupt != nullptr) fds[1].fd = interrupt->fd();
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      wait_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+    }
+    const int r = ::poll(fds, 2, wait_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return WaitResult::kReady;  // let the caller's call fail
+    if (fds[1].revents != 0) continue;     // the flag is looked at above
+    if (fds[0].revents != 0) return WaitResult::kReady;
+    if (timeout_ms >= 0 && Clock::now() >= deadline) {
+      return WaitResult::kTimedOut;
+    }
+  }
+}
+
+SignalWatch::SignalWatch(std::function<void()> wake) : wake_(std::move(wake)) {
+  const sigset_t set = WatchedSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  signal_fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC));
+  stop_fd_.reset(::eventfd(0, EFD_CLOEXEC));
+  if (!signal_fd_ || !stop_fd_) {
+    std::perror("chirovista: cannot watch for signals");
+    return;
+  }
+  thread_ = std::thread([this] {
+    for (;;) {
+      pollfd fds[2] = {{signal_fd_.get(), POLLIN, 0},
+                       {stop_fd_.get(), POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      signalfd_siginfo info{};
+      if (::read(signal_fd_.get(), &info, sizeof info) !=
+          static_cast<ssize_t>(sizeof info)) {
+        continue;
+      }
+      interrupt_.Raise(static_cast<int>(info.ssi_signo));
+      if (wake_) wake_();
+    }
+  });
+}
+
+SignalWatch::~SignalWatch() {
+  if (thread_.joinable()) {
+    Signal(stop_fd_.get());
+    thread_.join();
+  }
+}
+
+}  // namespace chirovista

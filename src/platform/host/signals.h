@@ -1,0 +1,57 @@
+// SIGINT, SIGTERM and SIGHUP, turned from asynchronous signals into the
+// Interrupt that the program reads at its next key read and that every
+// blocking wait watches, so that the program ends through its own clean-up.
+// A thread waits for them; no code runs in a signal handler.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "platform/devices/interrupt.h"
+#include "platform/host/fd.h"
+
+namespace chirovista {
+
+// How a wait for a descriptor ended.
+enum class WaitResult { kReady, kTimedOut, kInterrupted };
+
+// Waits until `fd` has one of `events` (poll flags), `timeout_ms` passes
+// (-1: no limit) or `interrupt` (may be null) is raised.
+WaitResult WaitForFd(int fd, short events, int timeout_ms,
+                     const Interrupt* interrupt);
+
+// An Interrupt whose descriptor (an eventfd) becomes readable when it is
+// raised, so that a wait in poll() ends at once. Falls back to the flag
+// alone when no eventfd can be made.
+class WakingInterrupt final : public Interrupt {
+ public:
+  WakingInterrupt();
+  int fd() const override { return fd_.get(); }
+
+ private:
+  void Wake() override;
+  Fd fd_;
+};
+
+class SignalWatch {
+ public:
+  // Blocks the signals for this thread and every thread made after it; make
+  // it before any other thread starts. `wake` runs on the watching thread
+  // after the interrupt is raised, to wake a blocked wait.
+  explicit SignalWatch(std::function<void()> wake = {});
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  const Interrupt& interrupt() const { return interrupt_; }
+
+ private:
+  WakingInterrupt interrupt_;
+  std::function<void()> wake_;
+  Fd signal_fd_;
+  Fd stop_fd_;  // written by the destructor: the thread's way out
+  std::thread thread_;
+};
+
+}  // namespace chirovista

@@ -1,0 +1,204 @@
+// Trace files: PNG pictures, screen texts and the events log.
+#include "platform/host/trace_files.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/devices/printable.h"
+#include "platform/ega/screen_text.h"
+
+namespace chirovista {
+namespace {
+
+constexpr std::string_view kEventsName = "events.log";
+
+// A new file for writing, never an existing one or one behind a link.
+std::FILE* CreateNew(const std::string& path, int& err) {
+  const int fd = ::open(
+      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    err = errno;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    err = errno;
+    ::close(fd);
+  }
+  return file;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+}
+
+}  // namespace
+
+std::string ScreenFileBase(int n) {
+  std::string digits = std::to_string(n);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  if (digits.size() > 4) {
+    digits.insert(digits.begin(), static_cast<char>('a' + digits.size() - 5));
+  }
+  return "screen-" + digits;
+}
+
+bool IsTraceFileName(std::string_view name) {
+  if (name == kEventsName) return true;
+  constexpr std::string_view kPrefix = "screen-";
+  if (name.size() < kPrefix.size() + 4 + 4 ||
+      name.substr(0, kPrefix.size()) != kPrefix) {
+    return false;
+  }
+  const std::string_view extension = name.substr(name.size() - 4);
+  if (extension != ".png" && extension != ".txt") return false;
+  std::string_view number =
+      name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4);
+  std::size_t length = 4;
+  if (number.front() >= 'a' && number.front() <= 'z') {
+    length = static_cast<std::size_t>(number.front() - 'a') + 5;
+    number.remove_prefix(1);
+  }
+  return number.size() == length && AllDigits(number);
+}
+
+bool DirectoryTrace::Prepare(const std::string& dir, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    error = "cannot create the trace directory " +
+            Printable(dir, kShownPathBytes) + ": " +
+            (ec ? ec.message() : "it is not a directory");
+    return false;
+  }
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTraceFileName(name)) continue;
+    if (::unlink(it->path().c_str()) != 0) {
+      error = "cannot remove the earlier trace file " +
+              Printable(it->path().string(), kShownPathBytes) + ": " +
+              std::strerror(errno);
+      return false;
+    }
+  }
+  if (ec) {
+    error = "cannot read the trace directory " +
+            Printable(dir, kShownPathBytes) + ": " + ec.message();
+    return false;
+  }
+  // Does it take a file? The events log is the first the run writes.
+  const std::string probe = dir + "/" + std::string(kEventsName);
+  int err = 0;
+  std::FILE* file = CreateNew(probe, err);
+  if (file == nullptr || std::fputc('\n', file) == EOF ||
+      std::fflush(file) != 0) {
+    if (file != nullptr) err = errno;
+    error = "cannot write files into the trace directory " +
+            Printable(dir, kShownPathBytes) + ": " + std::strerror(err);
+    if (file != nullptr) std::fclose(file);
+    ::unlink(probe.c_str());
+    return false;
+  }
+  std::fclose(file);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+DirectoryTrace::DirectoryTrace(std::string dir) : dir_(std::move(dir)) {
+  const std::string path = dir_ + "/" + std::string(kEventsName);
+  int err = 0;
+  events_ = CreateNew(path, err);
+  if (events_ == nullptr) Fail(path, err);
+}
+
+DirectoryTrace::~DirectoryTrace() {
+  if (events_ != nullptr) std::fclose(events_);
+}
+
+void DirectoryTrace::Fail(const std::string& path, int err) {
+  if (failed_) return;
+  failed_ = true;
+  std::fprintf(stderr, "chirovista: the trace stops: cannot write %s: %s\n",
+               Printable(path, kShownPathBytes).c_str(), std::strerror(err));
+  if (events_ != nullptr) std::fclose(events_);
+  events_ = nullptr;
+}
+
+void DirectoryTrace::Event(std::string_view line) {
+  if (failed_) return;
+  if (std::fwrite(line.data(), 1, line.size(), events_) != line.size() ||
+      std::fputc('\n', events_) == EOF || std::fflush(events_) != 0) {
+    Fail(dir_ + "/" + std::string(kEventsName), errno);
+  }
+}
+
+void DirectoryTrace::Screen(int n, const Display& display) {
+  if (failed_) return;
+  const std::string base = dir_ + "/" + ScreenFileBase(n);
+  for (const bool picture : {true, false}) {
+    const std::string path = base + (picture ? ".png" : ".txt");
+    int err = 0;
+    std::FILE* file = CreateNew(path, err);
+    if (file == nullptr) {
+      Fail(path, err);
+      return;
+    }
+    bool written = false;
+    errno = 0;
+    if (picture) {
+      written = WritePng(file, display);
+    } else {
+      const std::string text = ScreenText(display);
+      written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    }
+    written = std::fflush(file) == 0 && written;
+    err = errno != 0 ? errno : EIO;
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+      ::unlink(path.c_str());  // no half-written file is left
+      Fail(path, err);
+      return;
+    }
+  }
+}
+
+bool WritePng(std::FILE* file, const Display& display) {
+  std::array<Rgb, 16> shown{};
+  for (std::size_t c = 0; c < shown.size(); ++c) {
+    shown[c] = EgaRgb(display.palette()[c]);
+  }
+  const std::vector<std::uint8_t>& pixels = display.pixels();
+  std::vector<png_byte> rgb(pixels.size() * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const Rgb& colour = shown[pixels[i]];
+    rgb[3 * i] = colour.r;
+    rgb[3 * i + 1] = colour.g;
+    rgb[3 * i + 2] = colour.b;
+  }
+  // The simplified interface keeps libpng's error jumps inside libpng.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = Display::kWidth;
+  image.height = Display::kHeight;
+  image.format = PNG_FORMAT_RGB;
+  // Speed over size: a trace writes one picture per idle point.
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  const bool written =
+      png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return written;
+}
+
+}  // namespace chirovista

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""The source's layers point one way.
+
+Every #include under SRC_DIR, quoted or angled, with or without a folder, is
+resolved as the compiler resolves it (the including file's folder, then
+SRC_DIR, then the system) to the project file or the library header it names.
+An include fails when it points up or sideways among the layers, or names a
+header its layer may not use: the EGA model takes no OS or library header at
+all, library headers stay in the host and in their backend.
+
+Usage: layers_check.py SRC_DIR
+"""
+
+import os
+import re
+import sys
+
+# What each folder may include besides its own files: project folders, then
+# kinds of outside header. The top (src/ itself) is listed per file.
+PROGRAM = ["platform/ega", "platform/devices"]
+LAYERS = {
+    "platform/ega": ([], ["std", "compiler"]),
+    "platform/devices": (["platform/ega"], ["std"]),
+    "platform/host": (["platform/ega", "platform/devices"],
+                      ["std", "os", "cups", "cairo", "freetype", "png"]),
+    "platform/headless": (["platform/ega", "platform/devices"], ["std"]),
+    "platform/sdl": (["platform/ega", "platform/devices", "platform/host"],
+                     ["std", "os", "sdl"]),
+    "platform/web": (["platform/ega", "platform/devices"],
+                     ["std", "emscripten"]),
+    "reading": (PROGRAM, ["std"]),
+    "screen": (PROGRAM + ["reading"], ["std"]),
+    "picture": (PROGRAM + ["reading", "screen"], ["std"]),
+    "menus": (PROGRAM + ["reading", "screen"], ["std"]),
+    "report": (PROGRAM + ["reading", "screen"], ["std"]),
+    "flow": (PROGRAM + ["reading", "screen", "picture", "menus", "report"],
+             ["std"]),
+}
+EVERYTHING_BELOW = PROGRAM + ["reading", "screen", "picture", "menus",
+                              "report", "flow"]
+TOP = {
+    "main.cpp": (EVERYTHING_BELOW + ["platform/host", "platform/headless",
+                                     "platform/sdl", "."], ["std", "os"]),
+    "options.cpp": (EVERYTHING_BELOW + ["platform/host", "."], ["std"]),
+    "options.h": (EVERYTHING_BELOW + ["platform/host", "."], ["std"]),
+    "web_main.cpp": (EVERYTHING_BELOW + ["platform/web"],
+                     ["std", "emscripten"]),
+}
+
+STD = set("""
+algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv
+cfloat charconv chrono cinttypes climits clocale cmath codecvt compare
+complex concepts condition_variable coroutine csetjmp csignal cstdarg cstddef
+cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception
+execution filesystem format forward_list fstream functional future
+initializer_list iomanip ios iosfwd iostream istream iterator latch limits
+list locale map memory memory_resource mutex new numbers numeric optional
+ostream queue random ranges ratio regex scoped_allocator semaphore set
+shared_mutex source_location span sstream stack stdexcept stop_token
+streambuf string string_view syncstream system_error thread tuple type_traits
+typeindex typeinfo unordered_map unordered_set utility valarray variant
+vector version
+""".split())
+OS = set("""
+unistd.h fcntl.h poll.h spawn.h pthread.h dlfcn.h signal.h termios.h
+errno.h time.h dirent.h pwd.h limits.h
+""".split())
+COMPILER = set("emmintrin.h immintrin.h xmmintrin.h tmmintrin.h smmintrin.h"
+               .split())
+
+
+def outside_kind(name):
+    """The kind of an outside header, or None when nothing known is named."""
+    if name in STD:
+        return "std"
+    if name in COMPILER:
+        return "compiler"
+    if name in OS or name.startswith("sys/"):
+        return "os"
+    if name.startswith("cups/"):
+        return "cups"
+    if name.startswith("cairo"):
+        return "cairo"
+    if name in ("ft2build.h", "FT_FREETYPE_H") or name.startswith("freetype"):
+        return "freetype"
+    if name in ("png.h", "pngconf.h"):
+        return "png"
+    if name == "SDL.h" or name.startswith("SDL2/") or name.startswith("SDL_"):
+        return "sdl"
+    if name == "emscripten.h" or name.startswith("emscripten/"):
+        return "emscripten"
+    return None
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|([A-Z_0-9]+))')
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1])
+        return 2
+    src = os.path.realpath(sys.argv[1])
+    files = []
+    for root, _, names in os.walk(src):
+        for name in names:
+            if name.endswith((".h", ".cpp")):
+                files.append(os.path.relpath(os.path.join(root, name), src))
+    faults = []
+    for rel in sorted(files):
+        folder = os.path.dirname(rel) or "."
+        if folder == ".":
+            rule = TOP.get(rel)
+        else:
+            rule = LAYERS.get(folder)
+            if rule is not None:
+                rule = (rule[0] + [folder], rule[1])
+        if rule is None:
+            faults.append(f"{rel}: {folder} has no place among the layers")
+            continue
+        folders, kinds = rule
+        with open(os.path.join(src, rel), encoding="utf-8") as text:
+            lines = text.read().splitlines()
+        for number, line in enumerate(lines, 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            quoted, angled, macro = match.groups()
+            name = quoted or angled or macro
+            where = f"{rel}:{number}: {line.strip()}"
+            places = []
+            if quoted:
+                places.append(os.path.join(os.path.dirname(rel), name))
+            if quoted or angled:
+                places.append(name)
+            target = next((os.path.normpath(p) for p in places
+                           if os.path.isfile(os.path.join(src, p))), None)
+            if target is not None:
+                target_folder = os.path.dirname(target) or "."
+                if target_folder not in folders:
+                    faults.append(f"{where}: names {target}, in "
+                                  f"{target_folder}, a layer {folder} "
+                                  "must not use")
+                continue
+            kind = outside_kind(name)
+            if kind is None:
+                faults.append(f"{where}: names no project file and no "
+                              "header the layers know")
+            elif kind not in kinds:
+                faults.append(f"{where}: a {kind} header, which {folder} "
+                              "must not use")
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} includes point the wrong way")
+        return 1
+    print(f"every include of {len(files)} files points down")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
