@@ -2,7 +2,6 @@
 // program.
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,13 +11,11 @@
 #include "flow/main_sequence.h"
 #include "options.h"
 #include "platform/devices/key_script.h"
+#include "platform/devices/message.h"
 #include "platform/devices/platform.h"
-#include "platform/devices/printable.h"
 #include "platform/devices/run_control.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/host/cups_target.h"
 #include "platform/host/key_file.h"
-#include "platform/host/printer_targets.h"
 #include "platform/host/signals.h"
 #include "platform/host/trace_files.h"
 #include "platform/sdl/sdl_backend.h"
@@ -28,24 +25,8 @@ namespace {
 using namespace chirovista;
 
 int Usage(const std::string& problem) {
-  std::cerr << "chirovista: " << problem << "\n";
+  SayOnStderr(problem);
   return kExitUsage;
-}
-
-// Where printouts go, as the line after each printout says it.
-std::string DescribePrinter(const std::string& target) {
-  if (!target.empty() && target[0] == '|') {
-    return "the command " +
-           Printable(JoinedWords(CommandWords(target)), kShownPathBytes);
-  }
-  if (IsCupsTarget(target)) {
-    const std::string queue = CupsQueueOf(target);
-    return queue.empty() ? "the default print queue"
-                         : "the print queue " + Printable(queue, 80);
-  }
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(target, ec);
-  return Printable(ec ? target : absolute.string(), kShownPathBytes);
 }
 
 }  // namespace
@@ -98,15 +79,14 @@ int main(int argc, char** argv) {
     trace = std::make_unique<DirectoryTrace>(*options.trace_dir);
   }
 
-  auto printer_target =
-      MakePrinterTarget(options.printer, &interrupt, options.paper);
+  auto printer_target = options.printer.Make(&interrupt, options.paper);
   PlatformConfig config;
   config.no_ega = options.no_ega;
   config.date = options.date;
   config.script = std::get<KeyScript>(std::move(script));
   config.trace = trace.get();
   config.interrupt = &interrupt;
-  config.printer_description = DescribePrinter(options.printer);
+  config.printer_description = options.printer.Describe();
   std::unique_ptr<Backend> backend;
   if (options.headless) {
     backend = std::make_unique<HeadlessBackend>();
@@ -121,7 +101,7 @@ int main(int argc, char** argv) {
   }
   Platform platform(*backend, *printer_target, std::move(config));
   ProgramEnd end = RunProgram(platform);
-  if (!end.message.empty()) std::cerr << "chirovista: " << end.message << "\n";
+  if (!end.message.empty()) SayOnStderr(end.message);
   // A trace that could not be written is a run that did not do its job.
   if (trace != nullptr && trace->failed() && end.status == kExitNormal) {
     end.status = kExitFatal;

@@ -4,9 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/devices/printable.h"
-#include "platform/host/cups_target.h"
-#include "platform/host/printer_targets.h"
+#include "platform/devices/message.h"
 
 namespace chirovista {
 namespace {
@@ -60,29 +58,15 @@ constexpr std::array kOptions{
                   o.trace_dir = v;
                   return std::string();
                 }},
-    OptionEntry{
-        "--printer", "TARGET",
-        "a file or device to append printed bytes to,\n"
-        "NAME.pdf for each printout as a PDF of its pages\n"
-        "(NAME.pdf, NAME-2.pdf, ...), cups:QUEUE for each\n"
-        "as one job of those pages on a print queue\n"
-        "(cups: the default queue), or |COMMAND ARGS to\n"
-        "pipe them to a command run without a shell\n"
-        "(default: chirovista-printout.txt)",
-        [](const std::string& v, Options& o) {
-          if (v.empty() || (v[0] == '|' && CommandWords(v).empty())) {
-            return std::string("option --printer needs a path or |COMMAND");
-          }
-          if (IsCupsTarget(v)) {
-            const std::string problem = CupsQueueNameProblem(CupsQueueOf(v));
-            if (!problem.empty()) {
-              return "--printer " + Printable(v) + ": the queue's name " +
-                     problem;
-            }
-          }
-          o.printer = v;
-          return std::string();
-        }},
+    OptionEntry{"--printer", "TARGET", kPrinterTargetForms,
+                [](const std::string& v, Options& o) {
+                  auto spec = PrinterSpec::Parse(v);
+                  if (auto* problem = std::get_if<std::string>(&spec)) {
+                    return *problem;
+                  }
+                  o.printer = std::get<PrinterSpec>(std::move(spec));
+                  return std::string();
+                }},
     OptionEntry{"--paper", "letter|a4",
                 "the sheet of PDF and print queue printouts\n(default letter)",
                 [](const std::string& v, Options& o) {

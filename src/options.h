@@ -9,6 +9,7 @@
 #include "platform/devices/date.h"
 #include "platform/ega/scaler.h"
 #include "platform/host/pdf_target.h"
+#include "platform/host/printer_spec.h"
 
 namespace chirovista {
 
@@ -17,7 +18,7 @@ struct Options {
   std::optional<std::string> keys;
   std::optional<std::string> keys_file;
   std::optional<std::string> trace_dir;
-  std::string printer = "chirovista-printout.txt";
+  PrinterSpec printer = PrinterSpec::Default();
   Paper paper = Paper::kLetter;  // for PDF printouts
   std::optional<CalendarDate> date;
   bool no_ega = false;

@@ -47,6 +47,9 @@ TOP = {
                      ["std", "emscripten"]),
 }
 
+# Libraries whose types stay inside the .cpp that talks to them.
+HIDDEN = {"cups", "cairo", "freetype", "png"}
+
 STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv
 cfloat charconv chrono cinttypes climits clocale cmath codecvt compare
@@ -148,6 +151,9 @@ def main():
             elif kind not in kinds:
                 faults.append(f"{where}: a {kind} header, which {folder} "
                               "must not use")
+            elif kind in HIDDEN and rel.endswith(".h"):
+                faults.append(f"{where}: a {kind} header in a header: it "
+                              "belongs in the .cpp that uses the library")
     for fault in faults:
         print(fault)
     if faults:

@@ -9,9 +9,9 @@
 namespace chirovista {
 namespace {
 
-constexpr int kIdle = 3;
-constexpr int kProcessing = 4;
-constexpr int kStopped = 5;
+constexpr int kIdle = kPrinterIdle;
+constexpr int kProcessing = kPrinterProcessing;
+constexpr int kStopped = kPrinterStopped;
 
 TEST(CupsQueueState, GivesThePrinterErrorKinds) {
   struct Case {
@@ -66,6 +66,41 @@ TEST(CupsJobState, TellsPrintedEndedStoppedAndOnItsWay) {
   }
 }
 
+TEST(CupsSettle, DecidesEachLookAtAJob) {
+  using enum JobStanding;
+  using enum SettleStep;
+  struct Case {
+    const char* what;
+    JobLook look;
+    SettleDecision next;
+  };
+  // clang-format off
+  //  answered, standing, silent too long, last look, stop said
+  const std::vector<Case> cases = {
+      {"no answer yet",            {false, kOnItsWay, false, false, false}, {false, kAskAgain}},
+      {"no answer for too long",   {false, kOnItsWay, true,  false, false}, {false, kGiveUp}},
+      {"no answer at the end",     {false, kOnItsWay, false, true,  false}, {false, kGiveUp}},
+      {"no answer, once stopped",  {false, kStopped,  false, false, true},  {false, kAskAgain}},
+      {"printed",                  {true,  kPrinted,  false, false, false}, {false, kDone}},
+      {"printed at the end",       {true,  kPrinted,  false, true,  false}, {false, kDone}},
+      {"cancelled or aborted",     {true,  kEnded,    false, false, false}, {false, kFailed}},
+      {"on its way",               {true,  kOnItsWay, false, false, false}, {false, kWait}},
+      {"on its way at the end",    {true,  kOnItsWay, false, true,  false}, {false, kLeftToQueue}},
+      {"stopped, first seen",      {true,  kStopped,  false, false, false}, {true,  kWait}},
+      {"stopped, said before",     {true,  kStopped,  false, false, true},  {false, kWait}},
+      {"stopped at the end",       {true,  kStopped,  false, true,  true},  {false, kFailedStopped}},
+      {"stopped, first at the end",{true,  kStopped,  false, true,  false}, {true,  kFailedStopped}},
+      // An answer counts, however long the silence before it was.
+      {"answered after silence",   {true,  kOnItsWay, true,  false, false}, {false, kWait}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const SettleDecision next = NextSettleStep(c.look);
+    EXPECT_EQ(next.step, c.next.step) << c.what;
+    EXPECT_EQ(next.say_stopped, c.next.say_stopped) << c.what;
+  }
+}
+
 TEST(CupsQueueName, TakesWhatAServerTakes) {
   for (const char* name : {"PDF", "Office_Laser-2", "lp", "Drucker\xC3\xBC"}) {
     EXPECT_EQ(CupsQueueNameProblem(name), "") << name;
@@ -76,10 +111,6 @@ TEST(CupsQueueName, TakesWhatAServerTakes) {
   }
   EXPECT_NE(CupsQueueNameProblem(std::string(128, 'q')), "");
   EXPECT_EQ(CupsQueueNameProblem(std::string(127, 'q')), "");
-  EXPECT_TRUE(IsCupsTarget("cups:"));
-  EXPECT_EQ(CupsQueueOf("cups:"), "");
-  EXPECT_EQ(CupsQueueOf("cups:PDF"), "PDF");
-  EXPECT_FALSE(IsCupsTarget("./cups:PDF"));
 }
 
 }  // namespace

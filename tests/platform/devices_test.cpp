@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/devices/run_control.h"
 #include "platform/ega/columns.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/host/printer_spec.h"
 #include "platform/host/printer_targets.h"
 #include "support/scratch.h"
 
@@ -170,6 +172,48 @@ TEST(PrinterTargets, FileIsAppendedAndMissingDirectoryIsUnavailable) {
   }
 }
 
+// The target a --printer value names.
+std::unique_ptr<PrinterTarget> MakeTarget(const std::string& text) {
+  return std::get<PrinterSpec>(PrinterSpec::Parse(text)).Make();
+}
+
+TEST(PrinterSpecs, ReadEachFormOnceAndSayWhereTheyPoint) {
+  using Kind = PrinterSpec::Kind;
+  const std::string here = std::filesystem::current_path().string();
+  struct Case {
+    std::string text;
+    Kind kind;
+    std::string described;
+  };
+  const std::vector<Case> cases = {
+      {"out.txt", Kind::kPath, here + "/out.txt"},
+      {"/dev/usb/lp0", Kind::kPath, "/dev/usb/lp0"},
+      {"paper.PDF", Kind::kPdf, here + "/paper.PDF"},
+      {".pdf", Kind::kPath, here + "/.pdf"},  // a hidden file, not NAME.pdf
+      {"cups:", Kind::kQueue, "the default print queue"},
+      {"cups:Office_Laser", Kind::kQueue, "the print queue Office_Laser"},
+      {"./cups:PDF", Kind::kPath, here + "/./cups:PDF"},
+      {"|lp  -d  office", Kind::kCommand, "the command lp -d office"},
+      {"|x.pdf", Kind::kCommand, "the command x.pdf"},
+      {"tab\tname", Kind::kPath, here + "/tab\\x09name"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = PrinterSpec::Parse(c.text);
+    ASSERT_TRUE(std::holds_alternative<PrinterSpec>(parsed)) << c.text;
+    const auto& spec = std::get<PrinterSpec>(parsed);
+    EXPECT_EQ(spec.kind, c.kind) << c.text;
+    EXPECT_EQ(spec.Describe(), c.described) << c.text;
+  }
+  EXPECT_EQ(std::get<PrinterSpec>(PrinterSpec::Parse("|lp -d x")).words,
+            (std::vector<std::string>{"lp", "-d", "x"}));
+  EXPECT_EQ(PrinterSpec::Default().Describe(),
+            here + "/chirovista-printout.txt");
+  for (const char* bad : {"", "|", "|  ", "cups:a/b", "cups:two words"}) {
+    EXPECT_TRUE(std::holds_alternative<std::string>(PrinterSpec::Parse(bad)))
+        << bad;
+  }
+}
+
 TEST(PrinterTargets, CommandGetsTheBytesWithoutAShell) {
   const testing::ScratchDir dir;
   const std::string path = dir / "printout-command.txt";
@@ -177,7 +221,7 @@ TEST(PrinterTargets, CommandGetsTheBytesWithoutAShell) {
   // would have expanded the "$" and the ";".
   const std::string odd = path + ";$HOME";
   std::remove(odd.c_str());
-  auto target = MakePrinterTarget("|tee -a " + odd);
+  auto target = MakeTarget("|tee -a " + odd);
   target->Open();
   const std::string bytes = "line\r\n";
   target->Write(
@@ -191,7 +235,7 @@ TEST(PrinterTargets, CommandGetsTheBytesWithoutAShell) {
   EXPECT_EQ(std::string(buffer, n), bytes);
   std::remove(odd.c_str());
 
-  auto absent = MakePrinterTarget("|chirovista-no-such-command-here");
+  auto absent = MakeTarget("|chirovista-no-such-command-here");
   try {
     absent->Open();
     ADD_FAILURE() << "started";
@@ -242,7 +286,7 @@ TEST(PrinterTargets, CommandStartsWithOrdinarySignals) {
   std::signal(SIGPIPE, SIG_IGN);
   const testing::ScratchDir dir;
   const std::string status = dir / "command-status.txt";
-  auto target = MakePrinterTarget("|cp /proc/self/status " + status);
+  auto target = MakeTarget("|cp /proc/self/status " + status);
   target->Open();
   target->Close();
   pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
@@ -262,7 +306,7 @@ TEST(PrinterTargets, CommandStartsWithOrdinarySignals) {
 }
 
 TEST(PrinterTargets, CommandThatFailsMakesTheNextOperationFail) {
-  auto target = MakePrinterTarget("|false");
+  auto target = MakeTarget("|false");
   target->Open();
   ::usleep(200'000);  // time for it to end
   const std::string bytes = "\r\n";
@@ -407,7 +451,7 @@ TEST(PrinterTargets, CommandIsDeliveredOnlyWhenItEndsWell) {
   for (const Case& c : cases) {
     const std::string script = dir / "command.sh";
     testing::WriteWholeFile(script, c.script);
-    auto command = MakePrinterTarget("|sh " + script);
+    auto command = MakeTarget("|sh " + script);
     command->Open();
     command->Write(Bytes("page\r\n"));
     const Delivery delivery = command->Finish();

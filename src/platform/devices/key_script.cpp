@@ -7,7 +7,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/devices/printable.h"
+#include "platform/devices/message.h"
 
 namespace chirovista {
 namespace {

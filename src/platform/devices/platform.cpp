@@ -1,8 +1,7 @@
 // The platform: the display model and the devices over one backend.
 #include "platform/devices/platform.h"
 
-#include <cstdio>
-
+#include "platform/devices/message.h"
 #include "platform/devices/run_control.h"
 
 namespace chirovista {
@@ -211,16 +210,14 @@ void Platform::AnnouncePrintout() {
   const Delivery delivery = printer_.Finish();
   if (delivery.outcome == Delivery::Outcome::kFailed) printout_failed_ = true;
   if (config_.printer_description.empty()) return;
-  const char* where = delivery.where.empty()
-                          ? config_.printer_description.c_str()
-                          : delivery.where.c_str();
+  const std::string& where =
+      delivery.where.empty() ? config_.printer_description : delivery.where;
   switch (delivery.outcome) {
     case Delivery::Outcome::kDelivered:
-      std::fprintf(stderr, "chirovista: the printout went to %s\n", where);
+      SayOnStderr("the printout went to " + where);
       break;
     case Delivery::Outcome::kFailed:
-      std::fprintf(stderr, "chirovista: the printout to %s failed: %s\n", where,
-                   delivery.detail.c_str());
+      SayOnStderr("the printout to " + where + " failed: " + delivery.detail);
       break;
     case Delivery::Outcome::kStillRunning:
       break;  // the target has said so
@@ -234,8 +231,7 @@ int Platform::FinishProgram(int status) {
     backend_.ShowTextScreen(display_);
     // After the text screen, which may clear the terminal, so that it stays.
     if (!graphics_reason_.empty()) {
-      std::fprintf(stderr, "chirovista: no graphics display: %s\n",
-                   graphics_reason_.c_str());
+      SayOnStderr("no graphics display: " + graphics_reason_);
     }
   }
   RestoreDisplay();

@@ -8,22 +8,6 @@
 
 namespace chirovista {
 
-std::string_view PrinterErrorMessage(PrinterErrorKind kind) {
-  switch (kind) {
-    case PrinterErrorKind::kNotReady:
-      return "Device timeout";
-    case PrinterErrorKind::kFault:
-      return "Device fault";
-    case PrinterErrorKind::kOutOfPaper:
-      return "Out of paper";
-    case PrinterErrorKind::kUnavailable:
-      return "Device unavailable";
-    case PrinterErrorKind::kOther:
-      break;
-  }
-  return "Device I/O error";
-}
-
 PrinterErrorKind PrinterErrorKindOfErrno(int err) {
   struct ErrnoKind {
     int err;
@@ -46,22 +30,6 @@ PrinterErrorKind PrinterErrorKindOfErrno(int err) {
     if (entry.err == err) return entry.kind;
   }
   return PrinterErrorKind::kOther;
-}
-
-std::string_view PrinterErrorName(PrinterErrorKind kind) {
-  switch (kind) {
-    case PrinterErrorKind::kNotReady:
-      return "not-ready";
-    case PrinterErrorKind::kFault:
-      return "fault";
-    case PrinterErrorKind::kOutOfPaper:
-      return "out-of-paper";
-    case PrinterErrorKind::kUnavailable:
-      return "unavailable";
-    case PrinterErrorKind::kOther:
-      break;
-  }
-  return "other";
 }
 
 void SimulatedPrinter::SetState(PrinterState state, std::int64_t bytes) {

@@ -3,6 +3,8 @@
 // that receives the bytes (a file, a device or a command).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,8 +27,39 @@ enum class PrinterErrorKind {
   kFault,
   kOutOfPaper,
   kUnavailable,
-  kOther
+  kOther,
+  kCount
 };
+
+// What each kind is called in the trace's events, and the message the
+// program shows for it.
+struct PrinterErrorInfo {
+  PrinterErrorKind kind;
+  std::string_view name;
+  std::string_view message;
+};
+// clang-format off
+inline constexpr std::array kPrinterErrors{
+    //               kind                           name            message
+    PrinterErrorInfo{PrinterErrorKind::kNotReady,    "not-ready",    "Device timeout"},
+    PrinterErrorInfo{PrinterErrorKind::kFault,       "fault",        "Device fault"},
+    PrinterErrorInfo{PrinterErrorKind::kOutOfPaper,  "out-of-paper", "Out of paper"},
+    PrinterErrorInfo{PrinterErrorKind::kUnavailable, "unavailable",  "Device unavailable"},
+    PrinterErrorInfo{PrinterErrorKind::kOther,       "other",        "Device I/O error"},
+};
+// clang-format on
+static_assert(kPrinterErrors.size() ==
+              static_cast<std::size_t>(PrinterErrorKind::kCount));
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kPrinterErrors.size(); ++i) {
+        if (kPrinterErrors[i].kind != static_cast<PrinterErrorKind>(i)) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "kPrinterErrors is in the order of PrinterErrorKind");
 
 // A failed printer operation. Not derived from std::exception: only the
 // readiness test and the fatal report handle it.
@@ -35,9 +68,12 @@ struct PrinterError {
   std::int64_t bytes_sent = 0;  // bytes the printer took before it failed
 };
 
-std::string_view PrinterErrorMessage(
-    PrinterErrorKind kind);                                // "Device timeout"
-std::string_view PrinterErrorName(PrinterErrorKind kind);  // "not-ready"
+constexpr std::string_view PrinterErrorMessage(PrinterErrorKind kind) {
+  return kPrinterErrors[static_cast<std::size_t>(kind)].message;
+}
+constexpr std::string_view PrinterErrorName(PrinterErrorKind kind) {
+  return kPrinterErrors[static_cast<std::size_t>(kind)].name;
+}
 
 // The printer kind of a failed open or write, by its errno.
 PrinterErrorKind PrinterErrorKindOfErrno(int err);

@@ -7,15 +7,33 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <memory>
 
 #include "platform/devices/interrupt.h"
-#include "platform/devices/printable.h"
+#include "platform/devices/message.h"
 
 namespace chirovista {
 namespace {
 
-constexpr std::string_view kPrefix = "cups:";
+static_assert(kPrinterIdle == IPP_PSTATE_IDLE &&
+              kPrinterProcessing == IPP_PSTATE_PROCESSING &&
+              kPrinterStopped == IPP_PSTATE_STOPPED);
+static_assert(kJobPending == IPP_JSTATE_PENDING &&
+              kJobHeld == IPP_JSTATE_HELD &&
+              kJobProcessing == IPP_JSTATE_PROCESSING &&
+              kJobStopped == IPP_JSTATE_STOPPED &&
+              kJobCanceled == IPP_JSTATE_CANCELED &&
+              kJobAborted == IPP_JSTATE_ABORTED &&
+              kJobCompleted == IPP_JSTATE_COMPLETED);
+
+struct HttpClose {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
 constexpr std::size_t kMaxQueueName = 127;
 constexpr int kSettlePollMs = 200;
 
@@ -45,14 +63,6 @@ const char* MediaOf(Paper paper) {
 
 }  // namespace
 
-bool IsCupsTarget(std::string_view target) {
-  return target.starts_with(kPrefix);
-}
-
-std::string CupsQueueOf(std::string_view target) {
-  return std::string(target.substr(kPrefix.size()));
-}
-
 std::string CupsQueueNameProblem(std::string_view name) {
   if (name.size() > kMaxQueueName) {
     return "is longer than " + std::to_string(kMaxQueueName) + " bytes";
@@ -71,7 +81,7 @@ std::optional<PrinterErrorKind> QueueProblem(const QueueState& state) {
   if (HasReason(state, "media-empty") || HasReason(state, "media-needed")) {
     return PrinterErrorKind::kOutOfPaper;
   }
-  if (state.state == IPP_PSTATE_STOPPED || !state.accepting) {
+  if (state.state == kPrinterStopped || !state.accepting) {
     return PrinterErrorKind::kNotReady;
   }
   return std::nullopt;
@@ -79,19 +89,93 @@ std::optional<PrinterErrorKind> QueueProblem(const QueueState& state) {
 
 JobStanding StandingOf(int job_state, const QueueState& queue) {
   switch (job_state) {
-    case IPP_JSTATE_COMPLETED:
+    case kJobCompleted:
       return JobStanding::kPrinted;
-    case IPP_JSTATE_CANCELED:
-    case IPP_JSTATE_ABORTED:
+    case kJobCanceled:
+    case kJobAborted:
       return JobStanding::kEnded;
-    case IPP_JSTATE_HELD:
-    case IPP_JSTATE_STOPPED:
+    case kJobHeld:
+    case kJobStopped:
       return JobStanding::kStopped;
     default:
-      return queue.state == IPP_PSTATE_STOPPED ? JobStanding::kStopped
-                                               : JobStanding::kOnItsWay;
+      return queue.state == kPrinterStopped ? JobStanding::kStopped
+                                            : JobStanding::kOnItsWay;
   }
 }
+
+SettleDecision NextSettleStep(const JobLook& look) {
+  // A question without an answer is asked again at the next look: a server
+  // busy for a moment, or one restarted, says how the job went after all.
+  // Only a server silent for as long as a printer may take to get ready, or
+  // at the end of the wait, leaves the job unknown.
+  if (!look.answered) {
+    return {false, look.last_look || look.silent_too_long
+                       ? SettleStep::kGiveUp
+                       : SettleStep::kAskAgain};
+  }
+  switch (look.standing) {
+    case JobStanding::kPrinted:
+      return {false, SettleStep::kDone};
+    case JobStanding::kEnded:
+      return {false, SettleStep::kFailed};
+    case JobStanding::kStopped:
+      return {!look.stop_said,
+              look.last_look ? SettleStep::kFailedStopped : SettleStep::kWait};
+    case JobStanding::kOnItsWay:
+      break;
+  }
+  return {false, look.last_look ? SettleStep::kLeftToQueue : SettleStep::kWait};
+}
+
+struct CupsTarget::Server {
+  // Looked at every tenth of a second during an exchange, so that a signal
+  // or the end of the wait ends an exchange with a server that does not
+  // answer.
+  static int KeepWaiting(http_t* /*http*/, void* self) {
+    const auto* server = static_cast<const Server*>(self);
+    if (server->signals == Signals::kEndIt && server->interrupt != nullptr &&
+        server->interrupt->signal() != 0) {
+      return 0;
+    }
+    return Clock::now() < server->deadline ? 1 : 0;
+  }
+
+  // Asks about `queue`, or about its job `job_id` when that is not 0, for
+  // the `wanted` attributes: the answer, or none with the server's status in
+  // `status`. The connection is open.
+  Ipp Ask(ipp_op_t op, const std::string& queue, int job_id,
+          std::span<const char* const> wanted, int& status) {
+    ipp_t* request = ippNewRequest(op);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri",
+                 nullptr, QueueUri(queue).c_str());
+    if (job_id != 0) {
+      ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id",
+                    job_id);
+    }
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                  "requested-attributes", static_cast<int>(wanted.size()),
+                  nullptr, wanted.data());
+    Ipp response(cupsDoRequest(http.get(), request, "/"));
+    status = cupsLastError();
+    if (response != nullptr && status <= IPP_STATUS_OK_CONFLICTING) {
+      return response;
+    }
+    if (response == nullptr) {
+      // A connection the server closed counts as no server; one cut short
+      // by the wait starts afresh next time, with nothing of the old answer.
+      if (httpGetFd(http.get()) < 0) {
+        status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+      }
+      http.reset();
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<http_t, HttpClose> http;
+  const Interrupt* interrupt = nullptr;
+  Clock::time_point deadline;
+  Signals signals = Signals::kEndIt;
+};
 
 CupsTarget::CupsTarget(std::string queue, Paper paper, std::string font,
                        const Interrupt* interrupt, int job_wait_ms)
@@ -99,72 +183,34 @@ CupsTarget::CupsTarget(std::string queue, Paper paper, std::string font,
       paper_(paper),
       font_(std::move(font)),
       interrupt_(interrupt),
-      job_wait_ms_(job_wait_ms) {}
-
-CupsTarget::~CupsTarget() { DropConnection(); }
-
-void CupsTarget::DropConnection() {
-  if (http_ != nullptr) httpClose(http_);
-  http_ = nullptr;
+      job_wait_ms_(job_wait_ms),
+      server_(std::make_unique<Server>()) {
+  server_->interrupt = interrupt;
 }
 
-int CupsTarget::KeepWaiting(http_t* /*http*/, void* self) {
-  const auto* target = static_cast<const CupsTarget*>(self);
-  if (target->heed_interrupt_ && target->interrupt_ != nullptr &&
-      target->interrupt_->signal() != 0) {
-    return 0;
-  }
-  return Clock::now() < target->deadline_ ? 1 : 0;
+CupsTarget::~CupsTarget() = default;
+
+void CupsTarget::Allow(int ms, Signals signals) {
+  server_->deadline = Clock::now() + std::chrono::milliseconds(ms);
+  server_->signals = signals;
 }
 
 void CupsTarget::ThrowIfInterrupted() const {
-  if (heed_interrupt_ && interrupt_ != nullptr && interrupt_->signal() != 0) {
+  if (interrupt_ != nullptr && interrupt_->signal() != 0) {
     throw EndBySignal(interrupt_->signal());
   }
 }
 
-http_t* CupsTarget::Connection() {
-  if (http_ == nullptr) {
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                         cupsEncryption(), 1, kNotReadyTimeoutMs, nullptr);
-    if (http_ == nullptr) {
-      ThrowIfInterrupted();
-      throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-    }
-    // Looked at every tenth of a second, so that a signal or the end of
-    // the wait ends an exchange with a server that does not answer.
-    httpSetTimeout(http_, 0.1, &CupsTarget::KeepWaiting, this);
+void CupsTarget::Connect() {
+  if (server_->http != nullptr) return;
+  server_->http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                                   cupsEncryption(), 1, kNotReadyTimeoutMs,
+                                   nullptr));
+  if (server_->http == nullptr) {
+    ThrowIfInterrupted();
+    throw PrinterError{PrinterErrorKind::kUnavailable, 0};
   }
-  return http_;
-}
-
-ipp_t* CupsTarget::Ask(ipp_op_t op, const std::string& queue, int job_id,
-                       std::span<const char* const> wanted, int& status) {
-  http_t* http = Connection();
-  ipp_t* request = ippNewRequest(op);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               QueueUri(queue).c_str());
-  if (job_id != 0) {
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id",
-                  job_id);
-  }
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                "requested-attributes", static_cast<int>(wanted.size()),
-                nullptr, wanted.data());
-  Allow(kNotReadyTimeoutMs);
-  ipp_t* response = cupsDoRequest(http, request, "/");
-  status = cupsLastError();
-  if (response != nullptr && status <= IPP_STATUS_OK_CONFLICTING) {
-    return response;
-  }
-  if (response == nullptr) {
-    // A connection the server closed counts as no server; one cut short by
-    // the wait starts afresh next time, with nothing of the old answer.
-    if (httpGetFd(http_) < 0) status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
-    DropConnection();
-  }
-  ippDelete(response);
-  return nullptr;
+  httpSetTimeout(server_->http.get(), 0.1, &Server::KeepWaiting, server_.get());
 }
 
 bool CupsTarget::AskQueue(const std::string& queue, QueueState& state,
@@ -172,29 +218,30 @@ bool CupsTarget::AskQueue(const std::string& queue, QueueState& state,
   static constexpr std::array<const char*, 4> kWanted{
       "printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
       "printer-state-message"};
-  ipp_t* response =
-      Ask(IPP_OP_GET_PRINTER_ATTRIBUTES, queue, 0, kWanted, status);
+  Connect();
+  Allow(kNotReadyTimeoutMs);
+  const Ipp response =
+      server_->Ask(IPP_OP_GET_PRINTER_ATTRIBUTES, queue, 0, kWanted, status);
   if (response == nullptr) return false;
   state = QueueState{};
   if (ipp_attribute_t* a =
-          ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+          ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM)) {
     state.state = ippGetInteger(a, 0);
   }
   if (ipp_attribute_t* a = ippFindAttribute(
-          response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+          response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
     state.accepting = ippGetBoolean(a, 0) != 0;
   }
-  if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons",
-                                            IPP_TAG_KEYWORD)) {
+  if (ipp_attribute_t* a = ippFindAttribute(
+          response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
     for (int i = 0; i < ippGetCount(a); ++i) {
       state.reasons.emplace_back(ippGetString(a, i, nullptr));
     }
   }
-  if (ipp_attribute_t* a =
-          ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+  if (ipp_attribute_t* a = ippFindAttribute(
+          response.get(), "printer-state-message", IPP_TAG_TEXT)) {
     if (const char* text = ippGetString(a, 0, nullptr)) state.message = text;
   }
-  ippDelete(response);
   return true;
 }
 
@@ -224,8 +271,9 @@ void CupsTarget::Open() {
   if (open_) return;
   queue_ = named_queue_;
   if (queue_.empty()) {
+    Connect();
     Allow(kNotReadyTimeoutMs);
-    cups_dest_t* dest = cupsGetNamedDest(Connection(), nullptr, nullptr);
+    cups_dest_t* dest = cupsGetNamedDest(server_->http.get(), nullptr, nullptr);
     if (dest == nullptr) {
       ThrowIfInterrupted();
       throw PrinterError{PrinterErrorKind::kUnavailable, 0};
@@ -253,7 +301,8 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
              Shown(cupsLastErrorString()) + ")";
     return 0;
   };
-  http_t* http = Connection();
+  Connect();
+  http_t* http = server_->http.get();
   cups_option_t* options = nullptr;
   const int count = cupsAddOption("media", MediaOf(paper_), 0, &options);
   Allow(kNotReadyTimeoutMs);
@@ -262,7 +311,7 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
   cupsFreeOptions(count, options);
   if (id == 0) {
     const ipp_status_t status = cupsLastError();
-    DropConnection();
+    server_->http.reset();
     ThrowIfInterrupted();
     return failed(status == IPP_STATUS_ERROR_NOT_FOUND
                       ? PrinterErrorKind::kUnavailable
@@ -285,11 +334,9 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
   // Half a job is no printout: it goes, whatever cut it short.
   const int was_interrupted = interrupt_ != nullptr ? interrupt_->signal() : 0;
   failed(PrinterErrorKind::kOther);
-  heed_interrupt_ = false;
-  Allow(kNotReadyTimeoutMs);
+  Allow(kNotReadyTimeoutMs, Signals::kLetItFinish);
   cupsCancelJob2(http, queue_.c_str(), id, 0);
-  heed_interrupt_ = true;
-  DropConnection();
+  server_->http.reset();
   if (was_interrupted != 0) throw EndBySignal(was_interrupted);
   return 0;
 }
@@ -328,23 +375,30 @@ int CupsTarget::AskJob(const SentJob& job, std::string& message) {
   static constexpr std::array<const char*, 2> kWanted{
       "job-state", "job-printer-state-message"};
   int status = 0;
-  ipp_t* response =
-      Ask(IPP_OP_GET_JOB_ATTRIBUTES, job.queue, job.id, kWanted, status);
+  Connect();
+  Allow(kNotReadyTimeoutMs);
+  const Ipp response = server_->Ask(IPP_OP_GET_JOB_ATTRIBUTES, job.queue,
+                                    job.id, kWanted, status);
   if (response == nullptr) {
     // Finished and forgotten.
-    return status == IPP_STATUS_ERROR_NOT_FOUND ? IPP_JSTATE_COMPLETED : 0;
+    return status == IPP_STATUS_ERROR_NOT_FOUND ? kJobCompleted : 0;
   }
   int state = 0;
   if (ipp_attribute_t* a =
-          ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
+          ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM)) {
     state = ippGetInteger(a, 0);
   }
   if (ipp_attribute_t* a = ippFindAttribute(
-          response, "job-printer-state-message", IPP_TAG_TEXT)) {
+          response.get(), "job-printer-state-message", IPP_TAG_TEXT)) {
     if (const char* text = ippGetString(a, 0, nullptr)) message = text;
   }
-  ippDelete(response);
   return state;
+}
+
+std::string CupsTarget::Unanswered() const {
+  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING
+             ? "its answer has no state"
+             : Shown(cupsLastErrorString());
 }
 
 bool CupsTarget::Settle() {
@@ -354,100 +408,79 @@ bool CupsTarget::Settle() {
   while (!jobs_.empty()) {
     const bool last_look = Clock::now() >= deadline;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
-      const std::string name = JobName(*it);
-      const std::string where = "the print queue " + Shown(it->queue);
       std::string message;
       QueueState queue;
-      int status = 0;
       int state = 0;
-      bool answered = false;
+      JobLook look{.last_look = last_look, .stop_said = it->stop_said};
       std::string unanswered = "no print server answers";
       try {
         state = AskJob(*it, message);
         // A job still to print stands as its queue does.
-        const bool by_queue =
-            state == IPP_JSTATE_PENDING || state == IPP_JSTATE_PROCESSING;
-        answered =
+        const bool by_queue = state == kJobPending || state == kJobProcessing;
+        int status = 0;
+        look.answered =
             state != 0 && (!by_queue || AskQueue(it->queue, queue, status));
-        if (!answered) {
-          unanswered = cupsLastError() <= IPP_STATUS_OK_CONFLICTING
-                           ? "its answer has no state"
-                           : Shown(cupsLastErrorString());
-        }
+        if (!look.answered) unanswered = Unanswered();
       } catch (const PrinterError&) {
-        answered = false;
+        look.answered = false;
       }
       ThrowIfInterrupted();
-      // A question without an answer is asked again at the next look: a
-      // server busy for a moment, or one restarted, says how the job went
-      // after all. Only a server silent for as long as a printer may take
-      // to get ready, or at the end of the wait, leaves the job unknown.
-      if (!answered) {
-        const auto now = Clock::now();
+      const auto now = Clock::now();
+      if (look.answered) {
+        it->unanswered_since.reset();
+        look.standing = StandingOf(state, queue);
+      } else {
         if (!it->unanswered_since) it->unanswered_since = now;
-        if (!last_look && now - *it->unanswered_since <
-                              std::chrono::milliseconds(kNotReadyTimeoutMs)) {
-          ++it;
-          continue;
-        }
-        std::fprintf(stderr,
-                     "chirovista: the print server does not say how job %s "
-                     "on %s went (%s)\n",
-                     name.c_str(), where.c_str(), unanswered.c_str());
-        it = jobs_.erase(it);
-        continue;
+        look.silent_too_long = now - *it->unanswered_since >=
+                               std::chrono::milliseconds(kNotReadyTimeoutMs);
       }
-      it->unanswered_since.reset();
+      const SettleDecision next = NextSettleStep(look);
+      const std::string name = JobName(*it);
+      const std::string where = "the print queue " + Shown(it->queue);
       const std::string because =
           message.empty() ? std::string() : ": " + Shown(message);
-      const JobStanding standing = StandingOf(state, queue);
-      if (standing == JobStanding::kPrinted) {
-        it = jobs_.erase(it);
-        continue;
-      }
-      if (standing == JobStanding::kEnded) {
-        std::fprintf(
-            stderr,
-            "chirovista: the printout to %s as job %s failed: %s "
-            "(the job was %s%s)\n",
-            where.c_str(), name.c_str(),
-            std::string(PrinterErrorMessage(PrinterErrorKind::kFault)).c_str(),
-            state == IPP_JSTATE_CANCELED ? "cancelled" : "aborted",
-            because.c_str());
-        all_well = false;
-        it = jobs_.erase(it);
-        continue;
-      }
-      if (standing == JobStanding::kStopped && !it->stop_said) {
+      if (next.say_stopped) {
         const std::string why =
             queue.message.empty() ? because : ": " + Shown(queue.message);
         const auto left =
             std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now());
-        std::fprintf(
-            stderr,
-            "chirovista: job %s is stopped in %s%s; waiting up to %lld "
-            "s for it\n",
-            name.c_str(), where.c_str(), why.c_str(),
-            static_cast<long long>(std::max<long long>(left.count(), 0)));
+        SayOnStderr("job " + name + " is stopped in " + where + why +
+                    "; waiting up to " +
+                    std::to_string(std::max<long long>(left.count(), 0)) +
+                    " s for it");
         it->stop_said = true;
       }
-      if (last_look) {
-        if (standing == JobStanding::kStopped) {
-          std::fprintf(stderr,
-                       "chirovista: the printout to %s as job %s failed: it "
-                       "is stopped in the queue, where it stays\n",
-                       where.c_str(), name.c_str());
+      switch (next.step) {
+        case SettleStep::kAskAgain:
+        case SettleStep::kWait:
+          ++it;
+          continue;
+        case SettleStep::kGiveUp:
+          SayOnStderr("the print server does not say how job " + name + " on " +
+                      where + " went (" + unanswered + ")");
+          break;
+        case SettleStep::kDone:
+          break;
+        case SettleStep::kFailed:
+          SayOnStderr(
+              "the printout to " + where + " as job " + name + " failed: " +
+              std::string(PrinterErrorMessage(PrinterErrorKind::kFault)) +
+              " (the job was " +
+              (state == kJobCanceled ? "cancelled" : "aborted") + because +
+              ")");
           all_well = false;
-        } else {
-          std::fprintf(stderr,
-                       "chirovista: job %s on %s is not printed yet; it is "
-                       "left to the queue\n",
-                       name.c_str(), where.c_str());
-        }
-        it = jobs_.erase(it);
-        continue;
+          break;
+        case SettleStep::kFailedStopped:
+          SayOnStderr("the printout to " + where + " as job " + name +
+                      " failed: it is stopped in the queue, where it stays");
+          all_well = false;
+          break;
+        case SettleStep::kLeftToQueue:
+          SayOnStderr("job " + name + " on " + where +
+                      " is not printed yet; it is left to the queue");
+          break;
       }
-      ++it;
+      it = jobs_.erase(it);
     }
     if (jobs_.empty() || last_look) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

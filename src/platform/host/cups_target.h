@@ -3,10 +3,8 @@
 // the printer's state.
 #pragma once
 
-#include <cups/http.h>
-#include <cups/ipp.h>
-
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,14 +21,21 @@ namespace chirovista {
 // printout's operations come in a burst, and an answer costs a millisecond.
 inline constexpr int kQueueStateFreshMs = 100;
 
-// Whether a printer target names a print queue: "cups:QUEUE", or "cups:"
-// for the default queue.
-bool IsCupsTarget(std::string_view target);
-// The queue of a "cups:" target; empty for the default queue.
-std::string CupsQueueOf(std::string_view target);
 // Why a print server would not take `name` as a queue's name; empty when
 // it would.
 std::string CupsQueueNameProblem(std::string_view name);
+
+// IPP's numbers for a printer's and a job's states, as servers send them.
+inline constexpr int kPrinterIdle = 3;
+inline constexpr int kPrinterProcessing = 4;
+inline constexpr int kPrinterStopped = 5;
+inline constexpr int kJobPending = 3;
+inline constexpr int kJobHeld = 4;
+inline constexpr int kJobProcessing = 5;
+inline constexpr int kJobStopped = 6;
+inline constexpr int kJobCanceled = 7;
+inline constexpr int kJobAborted = 8;
+inline constexpr int kJobCompleted = 9;
 
 // What a print queue says of itself.
 struct QueueState {
@@ -51,6 +56,32 @@ enum class JobStanding {
   kStopped,  // held, stopped, or in a stopped queue
 };
 JobStanding StandingOf(int job_state, const QueueState& queue);
+
+// One look at a printed job during the wait at the end of the run.
+struct JobLook {
+  bool answered = false;  // the server said how the job (and its queue) is
+  JobStanding standing = JobStanding::kOnItsWay;  // when answered
+  bool silent_too_long = false;  // unanswered for kNotReadyTimeoutMs by now
+  bool last_look = false;        // the wait is over
+  bool stop_said = false;        // the user was told the job is stopped
+};
+
+// What the wait does with the job after a look.
+enum class SettleStep {
+  kAskAgain,       // no answer yet: asked again at the next look
+  kGiveUp,         // no answer for too long, or at the end: said, dropped
+  kDone,           // printed: dropped
+  kFailed,         // cancelled or aborted: said, a failure
+  kWait,           // on its way, or stopped and said: looked at again
+  kFailedStopped,  // still stopped at the end: said, a failure
+  kLeftToQueue,    // still on its way at the end: said, dropped
+};
+struct SettleDecision {
+  bool say_stopped = false;  // say first that the job is stopped
+  SettleStep step = SettleStep::kWait;
+  bool operator==(const SettleDecision&) const = default;
+};
+SettleDecision NextSettleStep(const JobLook& look);
 
 class CupsTarget : public PrinterTarget {
  public:
@@ -82,31 +113,29 @@ class CupsTarget : public PrinterTarget {
   };
   using Clock = std::chrono::steady_clock;
 
-  // The connection to the server; throws PrinterError (unavailable).
-  http_t* Connection();
-  void DropConnection();
+  struct Server;  // the connection and the terms of the exchange under way
+
+  // Opens the connection when there is none; throws PrinterError
+  // (unavailable).
+  void Connect();
+  // Starts an exchange with the server that may last `ms`; a signal ends it
+  // unless `signals` says it goes on.
+  enum class Signals { kEndIt, kLetItFinish };
+  void Allow(int ms, Signals signals = Signals::kEndIt);
   // Asks the server, unless it answered within kQueueStateFreshMs and
   // `fresh` is false; throws PrinterError when the queue cannot print.
   void CheckQueue(bool fresh);
-  // Asks the server about `queue`, or about its job `job_id` when that is
-  // not 0, for the `wanted` attributes: the answer, or nullptr with the
-  // server's status in `status`.
-  ipp_t* Ask(ipp_op_t op, const std::string& queue, int job_id,
-             std::span<const char* const> wanted, int& status);
   // The queue's state; false, with the server's status in `status`, when it
   // cannot be had.
   bool AskQueue(const std::string& queue, QueueState& state, int& status);
   // The job's state (IPP job-state), or 0 when it cannot be had.
   int AskJob(const SentJob& job, std::string& message);
+  // Why the last question had no answer, for the user.
+  std::string Unanswered() const;
   // Sends `pdf` as a new job; its id, or 0 with `detail` said.
   int Submit(const std::string& pdf, std::string& detail);
-  // Starts an exchange with the server that may last `ms`.
-  void Allow(int ms) {
-    deadline_ = Clock::now() + std::chrono::milliseconds(ms);
-  }
   // Ends the program when a signal cut an exchange short.
   void ThrowIfInterrupted() const;
-  static int KeepWaiting(http_t* http, void* self);
   std::string JobName(const SentJob& job) const;
 
   std::string named_queue_;  // as given; empty for the default
@@ -115,10 +144,8 @@ class CupsTarget : public PrinterTarget {
   std::string font_;
   const Interrupt* interrupt_;
   int job_wait_ms_;
-  http_t* http_ = nullptr;
-  Clock::time_point deadline_;
+  std::unique_ptr<Server> server_;
   Clock::time_point checked_;  // when the queue last said it could print
-  bool heed_interrupt_ = true;
   bool open_ = false;
   std::vector<std::uint8_t> bytes_;
   std::vector<SentJob> jobs_;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/devices/printable.h"
+#include "platform/devices/message.h"
 
 namespace chirovista {
 

@@ -141,15 +141,6 @@ const PdfFont* FontOf(const std::string& path) {
 
 }  // namespace
 
-bool IsPdfTarget(const std::string& target) {
-  if (target.size() < 5 || target[0] == '|') return false;
-  std::string end = target.substr(target.size() - 4);
-  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  });
-  return end == ".pdf";
-}
-
 PdfTarget::PdfTarget(const std::string& path, Paper paper, std::string font)
     : base_(path.substr(0, path.size() - 4)),
       paper_(paper),

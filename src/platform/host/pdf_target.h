@@ -14,9 +14,6 @@ namespace chirovista {
 
 enum class Paper { kLetter, kA4 };
 
-// Whether a printer target names a PDF file ("….pdf").
-bool IsPdfTarget(const std::string& target);
-
 // The title of every printout, as PDF metadata and as a print job's name.
 inline constexpr const char* kPrintoutTitle =
     "CHIROVISTA palm reading analysis";

@@ -13,10 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <sstream>
 
-#include "platform/devices/printable.h"
-#include "platform/host/cups_target.h"
+#include "platform/devices/message.h"
 
 extern char** environ;
 
@@ -57,30 +55,6 @@ std::string JoinedWords(const std::vector<std::string>& words) {
     text += word;
   }
   return text;
-}
-
-std::vector<std::string> CommandWords(const std::string& target) {
-  std::vector<std::string> words;
-  if (target.empty() || target[0] != '|') return words;
-  std::istringstream in(target.substr(1));
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-std::unique_ptr<PrinterTarget> MakePrinterTarget(const std::string& target,
-                                                 const Interrupt* interrupt,
-                                                 Paper paper) {
-  if (!target.empty() && target[0] == '|') {
-    return std::make_unique<CommandTarget>(CommandWords(target), interrupt);
-  }
-  if (IsCupsTarget(target)) {
-    return std::make_unique<CupsTarget>(CupsQueueOf(target), paper,
-                                        CHIROVISTA_PDF_FONT, interrupt);
-  }
-  if (IsPdfTarget(target)) {
-    return std::make_unique<PdfTarget>(target, paper, CHIROVISTA_PDF_FONT);
-  }
-  return std::make_unique<FileTarget>(target, kNotReadyTimeoutMs, interrupt);
 }
 
 FileTarget::~FileTarget() { Close(); }
@@ -202,10 +176,9 @@ CommandTarget::Ending CommandTarget::AwaitCommand(int& status) {
 }
 
 void CommandTarget::LeaveRunning() {
-  std::fprintf(stderr,
-               "chirovista: the print command %s has not ended; it is left "
-               "to finish on its own\n",
-               Printable(JoinedWords(words_), kShownPathBytes).c_str());
+  SayOnStderr("the print command " +
+              Printable(JoinedWords(words_), kShownPathBytes) +
+              " has not ended; it is left to finish on its own");
   pid_ = -1;
 }
 

@@ -1,5 +1,5 @@
 // Real printer targets: a file or device (appended to), or a command that
-// takes the bytes on its standard input.
+// takes the bytes on its standard input. PrinterSpec makes them.
 #pragma once
 
 #include <memory>
@@ -7,20 +7,10 @@
 #include <vector>
 
 #include "platform/devices/printer.h"
-#include "platform/host/pdf_target.h"
 #include "platform/host/signals.h"
 
 namespace chirovista {
 
-// "|COMMAND ARGS" gives a command target, "cups:QUEUE" jobs of a print
-// queue and "NAME.pdf" PDF printouts, both on `paper`, anything else a
-// path. Waits end early when `interrupt` (may be null) is raised.
-std::unique_ptr<PrinterTarget> MakePrinterTarget(
-    const std::string& target, const Interrupt* interrupt = nullptr,
-    Paper paper = Paper::kLetter);
-
-// The words of a "|COMMAND ARGS" target; empty for a path or blanks alone.
-std::vector<std::string> CommandWords(const std::string& target);
 // The words with one blank between them, as messages name the command.
 std::string JoinedWords(const std::vector<std::string>& words);
 

@@ -10,7 +10,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/devices/message.h"
 
 namespace chirovista {
 namespace {
@@ -73,7 +76,8 @@ SignalWatch::SignalWatch(std::function<void()> wake) : wake_(std::move(wake)) {
   signal_fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC));
   stop_fd_.reset(::eventfd(0, EFD_CLOEXEC));
   if (!signal_fd_ || !stop_fd_) {
-    std::perror("chirovista: cannot watch for signals");
+    SayOnStderr(std::string("cannot watch for signals: ") +
+                std::strerror(errno));
     return;
   }
   thread_ = std::thread([this] {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/devices/printable.h"
+#include "platform/devices/message.h"
 #include "platform/ega/screen_text.h"
 
 namespace chirovista {
@@ -130,8 +130,8 @@ DirectoryTrace::~DirectoryTrace() {
 void DirectoryTrace::Fail(const std::string& path, int err) {
   if (failed_) return;
   failed_ = true;
-  std::fprintf(stderr, "chirovista: the trace stops: cannot write %s: %s\n",
-               Printable(path, kShownPathBytes).c_str(), std::strerror(err));
+  SayOnStderr("the trace stops: cannot write " +
+              Printable(path, kShownPathBytes) + ": " + std::strerror(err));
   if (events_ != nullptr) std::fclose(events_);
   events_ = nullptr;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/devices/message.h"
 #include "platform/devices/run_control.h"
 #include "platform/ega/screen_text.h"
 #include "platform/host/trace_files.h"
@@ -102,11 +103,11 @@ void SaveScreenshot(const Display& display) {
     const bool closed = file != nullptr && std::fclose(file) == 0;
     if (file == nullptr && fd >= 0) ::close(fd);
     if (saved && closed) {
-      std::fprintf(stderr, "chirovista: the screen went to %s\n", name);
+      SayOnStderr(std::string("the screen went to ") + name);
     } else {
       if (fd >= 0) ::unlink(name);
-      std::fprintf(stderr, "chirovista: cannot save the screen as %s: %s\n",
-                   name, std::strerror(errno));
+      SayOnStderr(std::string("cannot save the screen as ") + name + ": " +
+                  std::strerror(errno));
     }
     return;
   }
@@ -233,7 +234,7 @@ struct SdlBackend::Impl {
     if (audio_failed || settings.mute) return false;
     if (!MayHaveSound()) {
       audio_failed = true;
-      std::fprintf(stderr, "chirovista: no sound: no sound device\n");
+      SayOnStderr("no sound: no sound device");
       return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -249,7 +250,7 @@ struct SdlBackend::Impl {
     if (audio == 0) {
       // Silent from now on, with the same timing; said once.
       audio_failed = true;
-      std::fprintf(stderr, "chirovista: no sound: %s\n", SDL_GetError());
+      SayOnStderr(std::string("no sound: ") + SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
@@ -339,10 +340,13 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
     scale = std::max(
         1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / shown_h));
   } else if (scale > fits && !s.settings.fullscreen) {
-    std::fprintf(stderr,
-                 "chirovista: --scale %d makes a window of %d x %d, larger "
-                 "than the desktop's %d x %d; it is opened at --scale %d\n",
-                 scale, 640 * scale, shown_h * scale, usable.w, usable.h, fits);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "--scale %d makes a window of %d x %d, larger than the "
+                  "desktop's %d x %d; it is opened at --scale %d",
+                  scale, 640 * scale, shown_h * scale, usable.w, usable.h,
+                  fits);
+    SayOnStderr(line);
     scale = fits;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

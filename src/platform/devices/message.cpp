@@ -1,4 +1,6 @@
-#include "platform/devices/printable.h"
+#include "platform/devices/message.h"
+
+#include <cstdio>
 
 namespace chirovista {
 
@@ -17,6 +19,14 @@ std::string Printable(std::string_view text, std::size_t max_bytes) {
   }
   if (text.size() > max_bytes) shown += "...";
   return shown;
+}
+
+void SayOnStderr(std::string_view line) {
+  std::string whole = "chirovista: ";
+  whole.append(line);
+  whole.push_back('\n');
+  std::fwrite(whole.data(), 1, whole.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace chirovista

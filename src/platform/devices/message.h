@@ -1,5 +1,5 @@
-// Outside text (a token, an option, a path) made fit for a one-line
-// message: control and non-ASCII bytes escaped, and cut at a length.
+// The program's one-line messages: outside text (a token, an option, a
+// path) made fit for one, and the lines on stderr.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +14,9 @@ namespace chirovista {
 inline constexpr std::size_t kShownPathBytes = 200;
 
 std::string Printable(std::string_view text, std::size_t max_bytes = 40);
+
+// Writes "chirovista: `line`" and a line end at once, so that the lines of
+// several threads never mix. Every line of the program on stderr goes here.
+void SayOnStderr(std::string_view line);
 
 }  // namespace chirovista

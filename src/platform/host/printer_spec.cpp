@@ -1,0 +1,88 @@
+#include "platform/host/printer_spec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/devices/message.h"
+#include "platform/host/cups_target.h"
+#include "platform/host/printer_targets.h"
+
+namespace chirovista {
+namespace {
+
+constexpr std::string_view kQueuePrefix = "cups:";
+
+bool EndsInPdf(std::string_view target) {
+  if (target.size() < 5) return false;
+  std::string end(target.substr(target.size() - 4));
+  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) {
+    return static_cast<char>(std::tolower(c));
+  });
+  return end == ".pdf";
+}
+
+}  // namespace
+
+std::variant<PrinterSpec, std::string> PrinterSpec::Parse(
+    std::string_view target) {
+  PrinterSpec spec;
+  if (target.starts_with('|')) {
+    spec.kind = Kind::kCommand;
+    std::istringstream in{std::string(target.substr(1))};
+    for (std::string word; in >> word;) spec.words.push_back(word);
+    if (spec.words.empty()) return "option --printer needs a path or |COMMAND";
+  } else if (target.starts_with(kQueuePrefix)) {
+    spec.kind = Kind::kQueue;
+    spec.queue = std::string(target.substr(kQueuePrefix.size()));
+    if (const std::string problem = CupsQueueNameProblem(spec.queue);
+        !problem.empty()) {
+      return "--printer " + Printable(target) + ": the queue's name " + problem;
+    }
+  } else if (target.empty()) {
+    return "option --printer needs a path or |COMMAND";
+  } else {
+    spec.kind = EndsInPdf(target) ? Kind::kPdf : Kind::kPath;
+    spec.path = std::string(target);
+  }
+  return spec;
+}
+
+PrinterSpec PrinterSpec::Default() {
+  return {Kind::kPath, std::string(kDefaultPrinterPath), {}, {}};
+}
+
+std::string PrinterSpec::Describe() const {
+  switch (kind) {
+    case Kind::kCommand:
+      return "the command " + Printable(JoinedWords(words), kShownPathBytes);
+    case Kind::kQueue:
+      return queue.empty() ? "the default print queue"
+                           : "the print queue " + Printable(queue, 80);
+    case Kind::kPath:
+    case Kind::kPdf:
+      break;
+  }
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec);
+  return Printable(ec ? path : absolute.string(), kShownPathBytes);
+}
+
+std::unique_ptr<PrinterTarget> PrinterSpec::Make(const Interrupt* interrupt,
+                                                 Paper paper) const {
+  switch (kind) {
+    case Kind::kCommand:
+      return std::make_unique<CommandTarget>(words, interrupt);
+    case Kind::kQueue:
+      return std::make_unique<CupsTarget>(queue, paper, CHIROVISTA_PDF_FONT,
+                                          interrupt);
+    case Kind::kPdf:
+      return std::make_unique<PdfTarget>(path, paper, CHIROVISTA_PDF_FONT);
+    case Kind::kPath:
+      break;
+  }
+  return std::make_unique<FileTarget>(path, kNotReadyTimeoutMs, interrupt);
+}
+
+}  // namespace chirovista

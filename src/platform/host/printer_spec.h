@@ -1,0 +1,56 @@
+// Where printouts go, as --printer names it: read once into a PrinterSpec,
+// which then says where it points (for messages) and makes its target.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/devices/printer.h"
+#include "platform/host/pdf_target.h"
+#include "platform/host/signals.h"
+
+namespace chirovista {
+
+// The forms a printer target takes, as --help lists them.
+inline constexpr std::string_view kPrinterTargetForms =
+    "a file or device to append printed bytes to,\n"
+    "NAME.pdf for each printout as a PDF of its pages\n"
+    "(NAME.pdf, NAME-2.pdf, ...), cups:QUEUE for each\n"
+    "as one job of those pages on a print queue\n"
+    "(cups: the default queue), or |COMMAND ARGS to\n"
+    "pipe them to a command run without a shell\n"
+    "(default: chirovista-printout.txt)";
+
+inline constexpr std::string_view kDefaultPrinterPath =
+    "chirovista-printout.txt";
+
+struct PrinterSpec {
+  enum class Kind {
+    kPath,     // a file or device, appended to
+    kPdf,      // NAME.pdf: a PDF file a printout
+    kQueue,    // cups:QUEUE, cups: for the default queue
+    kCommand,  // |COMMAND ARGS, run without a shell
+  };
+
+  // What a --printer value names, or the one-line problem with it.
+  static std::variant<PrinterSpec, std::string> Parse(std::string_view target);
+  // The file chirovista-printout.txt in the current directory.
+  static PrinterSpec Default();
+
+  // As the line after each printout names it: the absolute path, "the
+  // print queue Q", "the default print queue", "the command C ARGS".
+  std::string Describe() const;
+  // The target; waits end early when `interrupt` (may be null) is raised.
+  std::unique_ptr<PrinterTarget> Make(const Interrupt* interrupt = nullptr,
+                                      Paper paper = Paper::kLetter) const;
+
+  Kind kind = Kind::kPath;
+  std::string path;                // kPath and kPdf, as given
+  std::string queue;               // kQueue; empty for the default queue
+  std::vector<std::string> words;  // kCommand: the command and its arguments
+};
+
+}  // namespace chirovista
