@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/host/pdf_target.h"
 #include "support/child.h"
 #include "support/reading_script.h"
 #include "support/scratch.h"
@@ -189,3 +191,23 @@ TEST_F(PdfPrintout, AFullDiskLeavesTheEarlierPagesAsAValidPdf) {
 
 }  // namespace
 }  // namespace chirovista::testing
+
+namespace chirovista {
+namespace {
+
+// Each call is laid out in the font it names, not in whichever came first.
+TEST(PdfFonts, EachPrintoutUsesTheFontItNames) {
+  const std::string text = "The life line\r\n\f";
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  const std::string mono = CHIROVISTA_PDF_FONT;
+  const std::string missing = mono + ".missing";
+  const auto pdf = [&](const std::string& font) {
+    return PrintoutPdf(bytes, Paper::kLetter, font);
+  };
+  EXPECT_NE(pdf(mono).find("DejaVuSansMono"), std::string::npos);
+  EXPECT_THROW(pdf(missing), PrinterError);
+  EXPECT_NE(pdf(mono).find("DejaVuSansMono"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace chirovista

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "platform/ega/cp437.h"
 
@@ -117,25 +119,33 @@ struct PdfFont {
   double descent = 0;  // points below it
 };
 
+const PdfFont* LoadFont(const std::string& path) {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) != 0 ||
+      FT_Load_Char(face, 'M', FT_LOAD_NO_SCALE) != 0) {
+    FT_Done_FreeType(library);
+    return nullptr;
+  }
+  auto* loaded = new PdfFont;
+  const double em = face->units_per_EM;
+  loaded->size = kCharPitch * em / static_cast<double>(face->glyph->advance.x);
+  loaded->ascent = loaded->size * face->ascender / em;
+  loaded->descent = -loaded->size * face->descender / em;
+  loaded->face = cairo_ft_font_face_create_for_ft_face(face, 0);
+  return loaded;
+}
+
+// Each font file is loaded once; one that cannot be loaded is tried again
+// next time, as it may have been installed since.
 const PdfFont* FontOf(const std::string& path) {
-  static const PdfFont* font = [&path]() -> const PdfFont* {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0 ||
-        FT_Load_Char(face, 'M', FT_LOAD_NO_SCALE) != 0) {
-      FT_Done_FreeType(library);
-      return nullptr;
-    }
-    auto* loaded = new PdfFont;
-    const double em = face->units_per_EM;
-    loaded->size =
-        kCharPitch * em / static_cast<double>(face->glyph->advance.x);
-    loaded->ascent = loaded->size * face->ascender / em;
-    loaded->descent = -loaded->size * face->descender / em;
-    loaded->face = cairo_ft_font_face_create_for_ft_face(face, 0);
-    return loaded;
-  }();
+  static std::mutex guard;
+  static std::map<std::string, const PdfFont*, std::less<>> fonts;
+  const std::lock_guard lock(guard);
+  if (const auto it = fonts.find(path); it != fonts.end()) return it->second;
+  const PdfFont* font = LoadFont(path);
+  if (font != nullptr) fonts.emplace(path, font);
   return font;
 }
 
