@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/devices/message.h"
+#include "platform/host/fd.h"
 
 namespace chirovista {
 
@@ -20,8 +21,9 @@ bool ReadKeyFile(const std::string& path, std::string& text,
   problem.clear();
   // Without blocking: a FIFO opens at once, and its writer is waited for
   // below, where a signal is seen.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const int fd = file.get();
+  if (!file) {
     problem =
         "cannot read the key script " + shown + ": " + std::strerror(errno);
     return false;
@@ -29,7 +31,6 @@ bool ReadKeyFile(const std::string& path, std::string& text,
   struct stat info {};
   if (::fstat(fd, &info) != 0 ||
       !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    ::close(fd);
     problem = "the key script " + shown + " is not a file or a pipe";
     return false;
   }
@@ -63,12 +64,10 @@ bool ReadKeyFile(const std::string& path, std::string& text,
       break;
     }
     if (WaitForFd(fd, POLLIN, -1, interrupt) == WaitResult::kInterrupted) {
-      ::close(fd);
       text.clear();
       return false;
     }
   }
-  ::close(fd);
   if (!problem.empty()) {
     text.clear();
     return false;

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/ega/cp437.h"
+#include "platform/host/fd.h"
 
 namespace chirovista {
 namespace {
@@ -50,13 +51,13 @@ std::vector<std::string> Lines(std::span<const std::uint8_t> bytes) {
 
 // Writes to a descriptor for cairo, keeping the first error.
 struct Sink {
-  int fd = -1;
+  Fd fd;
   int err = 0;
   static cairo_status_t Write(void* self, const unsigned char* data,
                               unsigned int length) {
     auto* sink = static_cast<Sink*>(self);
     while (length > 0) {
-      const ssize_t n = ::write(sink->fd, data, length);
+      const ssize_t n = ::write(sink->fd.get(), data, length);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         sink->err = n < 0 ? errno : ENOSPC;
@@ -164,11 +165,10 @@ void PdfTarget::Open() {
   for (int n = 1;; ++n) {
     const std::string name =
         base_ + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
-    const int fd =
-        ::open(name.c_str(),
-               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-      ::close(fd);
+    const Fd taken(::open(name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          0644));
+    if (taken) {
       path_ = name;
       break;
     }
@@ -268,19 +268,20 @@ void PdfTarget::Render(bool all) {
   // always a whole PDF.
   const std::string part = path_ + ".part";
   Sink sink;
-  sink.fd = ::open(part.c_str(),
-                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (sink.fd < 0) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  sink.fd.reset(::open(part.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                       0644));
+  if (!sink.fd) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
   const cairo_status_t status =
       WritePdfPages(bytes_, pages, paper_, font_, &Sink::Write, &sink);
   if (status == CAIRO_STATUS_FILE_NOT_FOUND) {  // no font
-    ::close(sink.fd);
+    sink.fd.reset();
     ::unlink(part.c_str());
     throw PrinterError{PrinterErrorKind::kOther, 0};
   }
   const bool written = status == CAIRO_STATUS_SUCCESS && sink.err == 0;
   const int err = sink.err != 0 ? sink.err : EIO;
-  if (::close(sink.fd) != 0 && written) {
+  if (!sink.fd.Close() && written) {
     ::unlink(part.c_str());
     throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
   }

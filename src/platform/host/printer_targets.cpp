@@ -60,36 +60,36 @@ std::string JoinedWords(const std::vector<std::string>& words) {
 FileTarget::~FileTarget() { Close(); }
 
 void FileTarget::Open() {
-  if (fd_ >= 0) return;
+  if (fd_) return;
   // Appended, never truncated: earlier printouts stay. Without blocking, so
   // that a device which does not take bytes shows as a printer not ready.
-  fd_ = ::open(path_.c_str(),
-               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd_ < 0) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  fd_.reset(::open(path_.c_str(),
+                   O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                   0644));
+  if (!fd_) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
 }
 
 void FileTarget::Write(std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-  WriteAll(fd_, bytes, timeout_ms_, interrupt_);
+  if (!fd_) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  WriteAll(fd_.get(), bytes, timeout_ms_, interrupt_);
 }
 
-void FileTarget::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void FileTarget::Close() { fd_.reset(); }
 
 CommandTarget::~CommandTarget() { Close(); }
 
 void CommandTarget::Open() {
-  if (fd_ >= 0) return;
+  if (fd_) return;
   if (words_.empty()) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
     throw PrinterError{PrinterErrorKind::kOther, 0};
   }
+  Fd command_end(pipe_fds[0]);
+  Fd our_end(pipe_fds[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, command_end.get(), STDIN_FILENO);
   std::vector<char*> argv;
   argv.reserve(words_.size() + 1);
   for (std::string& word : words_) argv.push_back(word.data());
@@ -116,15 +116,12 @@ void CommandTarget::Open() {
                                 argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[0]);
-  if (rc != 0) {
-    ::close(pipe_fds[1]);
-    throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-  }
+  command_end.reset();
+  if (rc != 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
   // Our end does not block, so that a command that takes nothing is a
   // printer not ready and a signal is seen while it waits.
-  ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
-  fd_ = pipe_fds[1];
+  ::fcntl(our_end.get(), F_SETFL, O_NONBLOCK);
+  fd_ = std::move(our_end);
   pid_ = pid;
 }
 
@@ -137,14 +134,14 @@ bool CommandTarget::CommandFailed() {
 }
 
 void CommandTarget::Write(std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  if (!fd_) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
   if (CommandFailed()) throw PrinterError{PrinterErrorKind::kOther, 0};
-  WriteAll(fd_, bytes, kNotReadyTimeoutMs, interrupt_);
+  WriteAll(fd_.get(), bytes, kNotReadyTimeoutMs, interrupt_);
 }
 
 CommandTarget::Ending CommandTarget::AwaitCommand(int& status) {
   // A descriptor that becomes readable when the command ends.
-  const int pid_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  const Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms_);
   Ending ending = Ending::kTimedOut;
@@ -159,18 +156,16 @@ CommandTarget::Ending CommandTarget::AwaitCommand(int& status) {
     if (left.count() <= 0) break;
     // Without a process descriptor, look again every 20 ms.
     const WaitResult waited =
-        pid_fd >= 0
-            ? WaitForFd(pid_fd, POLLIN, static_cast<int>(left.count()),
-                        interrupt_)
-            : WaitForFd(-1, 0,
-                        std::min<int>(20, static_cast<int>(left.count())),
-                        interrupt_);
+        process ? WaitForFd(process.get(), POLLIN,
+                            static_cast<int>(left.count()), interrupt_)
+                : WaitForFd(-1, 0,
+                            std::min<int>(20, static_cast<int>(left.count())),
+                            interrupt_);
     if (waited == WaitResult::kInterrupted) {
       ending = Ending::kInterrupted;
       break;
     }
   }
-  if (pid_fd >= 0) ::close(pid_fd);
   if (ending == Ending::kExited) pid_ = -1;
   return ending;
 }
@@ -183,8 +178,7 @@ void CommandTarget::LeaveRunning() {
 }
 
 Delivery CommandTarget::Finish() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (pid_ <= 0) return {};
   int status = 0;
   switch (AwaitCommand(status)) {
@@ -209,8 +203,7 @@ Delivery CommandTarget::Finish() {
 }
 
 void CommandTarget::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (pid_ <= 0) return;
   // A job that failed or was cut short: its outcome is already known, but
   // the command is not left behind unwaited for longer than the wait.

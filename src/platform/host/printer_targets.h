@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/devices/printer.h"
+#include "platform/host/fd.h"
 #include "platform/host/signals.h"
 
 namespace chirovista {
@@ -30,7 +31,7 @@ class FileTarget : public PrinterTarget {
   std::string path_;
   int timeout_ms_;
   const Interrupt* interrupt_;
-  int fd_ = -1;
+  Fd fd_;
 };
 
 // Each job starts the command, pipes the bytes to it and ends when it
@@ -61,7 +62,7 @@ class CommandTarget : public PrinterTarget {
   std::vector<std::string> words_;
   const Interrupt* interrupt_;
   int wait_ms_;
-  int fd_ = -1;
+  Fd fd_;
   int pid_ = -1;
 };
 

@@ -14,6 +14,7 @@
 
 #include "platform/devices/message.h"
 #include "platform/ega/screen_text.h"
+#include "platform/host/fd.h"
 
 namespace chirovista {
 namespace {
@@ -22,17 +23,18 @@ constexpr std::string_view kEventsName = "events.log";
 
 // A new file for writing, never an existing one or one behind a link.
 std::FILE* CreateNew(const std::string& path, int& err) {
-  const int fd = ::open(
-      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  Fd fd(::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd) {
     err = errno;
     return nullptr;
   }
-  std::FILE* file = ::fdopen(fd, "wb");
+  std::FILE* file = ::fdopen(fd.get(), "wb");
   if (file == nullptr) {
     err = errno;
-    ::close(fd);
+    return nullptr;
   }
+  fd.release();  // the stream owns it now
   return file;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/devices/message.h"
 #include "platform/devices/run_control.h"
 #include "platform/ega/screen_text.h"
+#include "platform/host/fd.h"
 #include "platform/host/trace_files.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -95,17 +96,19 @@ void SaveScreenshot(const Display& display) {
   for (int n = 1; n < 100000; ++n) {
     char name[40];
     std::snprintf(name, sizeof name, "chirovista-screen-%04d.png", n);
-    const int fd = ::open(
-        name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno == EEXIST) continue;
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    Fd fd(::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                 0644));
+    if (!fd && errno == EEXIST) continue;
+    const bool made = fd.valid();
+    std::FILE* file = made ? ::fdopen(fd.get(), "wb") : nullptr;
+    if (file != nullptr) fd.release();  // the stream owns it now
     const bool saved = file != nullptr && WritePng(file, display);
     const bool closed = file != nullptr && std::fclose(file) == 0;
-    if (file == nullptr && fd >= 0) ::close(fd);
+    fd.reset();
     if (saved && closed) {
       SayOnStderr(std::string("the screen went to ") + name);
     } else {
-      if (fd >= 0) ::unlink(name);
+      if (made) ::unlink(name);
       SayOnStderr(std::string("cannot save the screen as ") + name + ": " +
                   std::strerror(errno));
     }
