@@ -23,6 +23,6 @@ if [[ ${1:-} == --web ]]; then
     >/dev/null 2>&1
 fi
 scripts/deps.sh >&2
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target chirovista -j"$(nproc)" >/dev/null
+cmake --preset default >/dev/null
+cmake --build --preset default --target chirovista -j"$(nproc)" >/dev/null
 exec build/chirovista "$@"
