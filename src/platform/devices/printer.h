@@ -18,6 +18,8 @@ namespace chirovista {
 // A device, command or print server that takes no byte (or gives no answer)
 // for this long is a printer not ready.
 inline constexpr int kNotReadyTimeoutMs = 5000;
+// A sheet of the printer's paper: 11 inches at 6 lines an inch.
+inline constexpr int kSheetLines = 66;
 // How long a printout handed on (to a print command, or as a print queue's
 // job) is waited for before it is left to finish on its own.
 inline constexpr int kPrintoutWaitMs = 30'000;

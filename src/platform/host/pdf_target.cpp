@@ -21,7 +21,7 @@
 namespace chirovista {
 namespace {
 
-constexpr int kLinesPerPage = 66;
+constexpr int kLinesPerPage = kSheetLines;
 constexpr double kPointsPerInch = 72.0;
 constexpr double kLinePitch = kPointsPerInch / 6;   // 6 lines to the inch
 constexpr double kCharPitch = kPointsPerInch / 10;  // 10 characters to the inch

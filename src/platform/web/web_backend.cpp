@@ -1,10 +1,11 @@
-// The browser side of the web backend is web/page.js; these are its calls.
+// The browser side of the web backend is web/main.js; these are its calls.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/devices/key_script.h"
@@ -110,13 +111,30 @@ Screen& TheScreen() {
   return screen;
 }
 
+// A key from the page: its code in the low byte, this bit set for an
+// extended key (the byte is then its scan code).
+constexpr int kExtendedBit = 0x100;
+
+// The page's printer switch, its positions in order: what the page calls
+// each, and what a write meets there.
+struct SwitchPosition {
+  const char* label;
+  std::optional<PrinterErrorKind> refusal;
+};
+constexpr std::array kPaperSwitch{
+    SwitchPosition{"on line", std::nullopt},
+    SwitchPosition{"off line", PrinterErrorKind::kNotReady},
+    SwitchPosition{"out of paper", PrinterErrorKind::kOutOfPaper},
+    SwitchPosition{"fault", PrinterErrorKind::kFault},
+};
+
 // Moves the page's keys into the buffer; each is logged as a key script's
 // keys are, so that the page's events read as events.log would.
 void Drain(KeyBuffer& keys) {
   for (int packed = JsTakeKey(); packed >= 0; packed = JsTakeKey()) {
     const auto value = static_cast<std::uint8_t>(packed & 0xFF);
     const Key key =
-        (packed & 0x100) != 0 ? Key::Extended(value) : Key::Char(value);
+        (packed & kExtendedBit) != 0 ? Key::Extended(value) : Key::Char(value);
     keys.Push(key);
     JsEvent(("key " + KeyName(key)).c_str());
   }
@@ -172,13 +190,9 @@ void PaperTarget::Open() {
 }
 
 void PaperTarget::Write(std::span<const std::uint8_t> bytes) {
-  // The page's printer switch, in the order of its buttons.
-  constexpr std::array<PrinterErrorKind, 3> kRefusals{
-      PrinterErrorKind::kNotReady, PrinterErrorKind::kOutOfPaper,
-      PrinterErrorKind::kFault};
-  const int state = JsPaperState();
-  if (state >= 1 && state <= 3) {
-    throw PrinterError{kRefusals[static_cast<std::size_t>(state - 1)], 0};
+  const auto position = static_cast<std::size_t>(JsPaperState());
+  if (position < kPaperSwitch.size() && kPaperSwitch[position].refusal) {
+    throw PrinterError{*kPaperSwitch[position].refusal, 0};
   }
   JsPaperWrite(bytes.data(), static_cast<int>(bytes.size()));
 }
@@ -258,6 +272,22 @@ EMSCRIPTEN_KEEPALIVE const char* cv_extended_name(int i) {
 }
 EMSCRIPTEN_KEEPALIVE int cv_extended_scan(int i) {
   return chirovista::kExtendedKeys[static_cast<std::size_t>(i)].scan;
+}
+
+// How the page packs an extended key: this bit and the scan code.
+EMSCRIPTEN_KEEPALIVE int cv_key_extended_bit() {
+  return chirovista::kExtendedBit;
+}
+
+// The lines of a sheet of paper, as the page lays printouts out.
+EMSCRIPTEN_KEEPALIVE int cv_sheet_lines() { return chirovista::kSheetLines; }
+
+// The printer switch: its positions, by the number paperState gives.
+EMSCRIPTEN_KEEPALIVE int cv_paper_switch_count() {
+  return static_cast<int>(chirovista::kPaperSwitch.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* cv_paper_switch_label(int i) {
+  return chirovista::kPaperSwitch[static_cast<std::size_t>(i)].label;
 }
 
 }  // extern "C"

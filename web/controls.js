@@ -1,0 +1,59 @@
+// The controls: Full screen, Mute, the printer switch (its positions as the
+// program names them) and, on a touch screen, the keys the program asks for.
+export class Controls {
+  #switch = document.getElementById('printer');
+  #afterUse;
+
+  // `afterUse` runs after any control is used (to give the focus back to
+  // the screen); `sound` is muted by Mute; `typeKey` types a key.
+  constructor({ screen, sound, typeKey, afterUse }) {
+    this.#afterUse = afterUse;
+    document.getElementById('fullscreen').addEventListener('click', () => {
+      screen.toggleFullscreen();
+      afterUse();
+    });
+    const mute = document.getElementById('mute');
+    mute.addEventListener('click', () => {
+      sound.muted = !sound.muted;
+      mute.setAttribute('aria-pressed', String(sound.muted));
+      if (sound.muted) sound.stop();
+      afterUse();
+    });
+    const strip = document.getElementById('touch-keys');
+    for (const [label, code] of [...'0123456789'].map((d) => [d, d.charCodeAt(0)])
+             .concat([['Enter', 13], ['Esc', 27], ['I', 73], ['S', 83], ['P', 80],
+                      ['R', 82], ['Y', 89], ['N', 78]])) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.setAttribute('aria-label', `Type ${label}`);
+      button.addEventListener('click', () => {
+        sound.start();
+        typeKey(code);
+        afterUse();
+      });
+      strip.append(button);
+    }
+  }
+
+  // The printer switch's positions, from the program.
+  learn(module) {
+    for (let i = 0; i < module._cv_paper_switch_count(); ++i) {
+      const label = document.createElement('label');
+      const radio = document.createElement('input');
+      radio.type = 'radio';
+      radio.name = 'printer';
+      radio.value = String(i);
+      radio.checked = i === 0;
+      radio.addEventListener('change', () => this.#afterUse());
+      label.append(radio, ' ' + module.UTF8ToString(module._cv_paper_switch_label(i)));
+      this.#switch.append(label);
+    }
+  }
+
+  // The position the switch is at, as the program numbers them.
+  get printerPosition() {
+    const checked = this.#switch.querySelector('input[name="printer"]:checked');
+    return checked ? Number(checked.value) : 0;
+  }
+}

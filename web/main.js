@@ -1,0 +1,100 @@
+// The page around the program: joins the screen, keys, sound, paper and
+// controls, answers the program's calls (`page`, see
+// src/platform/web/web_backend.cpp), and gives window.chirovista for tests.
+import { Controls } from './controls.js';
+import { Keys } from './keys.js';
+import { Paper, joined } from './paper.js';
+import { Screen } from './screen.js';
+import { Sound } from './sound.js';
+
+const FRAME_BYTES = 640 * 350 * 3;
+const status = document.getElementById('status');
+const restartButton = document.getElementById('restart');
+
+// What the test interface reports, for the run under way.
+const run = { idle: 0, ended: false, events: [] };
+
+const screen = new Screen();
+const keys = new Keys();
+const sound = new Sound();
+const focusScreen = () => screen.focus();
+const paper = new Paper(focusScreen);
+const controls = new Controls({ screen, sound, typeKey: (code) => keys.push(code),
+  afterUse: focusScreen });
+
+screen.canvas.addEventListener('keydown', (event) => {
+  sound.start();
+  if (event.altKey && event.key === 'Enter') {
+    event.preventDefault();
+    screen.toggleFullscreen();
+    return;
+  }
+  const key = keys.keyOf(event);
+  if (key < 0) return;
+  // The browser's own use of the key (help, back, scrolling) stays out.
+  event.preventDefault();
+  keys.push(key);
+});
+
+const page = {
+  takeKey: () => keys.take(),
+  awaitKey: () => keys.wait(),
+  sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+  awaitRestart: () => new Promise((resolve) => {
+    restartButton.hidden = false;
+    restartButton.onclick = () => {
+      restartButton.hidden = true;
+      status.textContent = '';
+      run.idle = 0;
+      run.ended = false;
+      run.events = [];
+      screen.focus();
+      resolve();
+    };
+  }),
+  blit: (pixels, w, h) => screen.blit(pixels, w, h),
+  frameChanged() {},
+  targetWidth: () => screen.canvas.width,
+  targetHeight: () => screen.canvas.height,
+  tone: (freq, ms) => sound.tone(freq, ms),
+  stopTone: () => sound.stop(),
+  paperOpen: () => paper.open(),
+  paperWrite: (bytes) => paper.write(bytes),
+  paperClose: () => paper.close(),
+  paperState: () => controls.printerPosition,
+  event: (line) => run.events.push(line),
+  idle: (n) => {
+    screen.read();
+    run.idle = n;
+  },
+  ended(code, message) {
+    run.ended = true;
+    status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
+  },
+};
+
+// The object given is the module itself, its exports there before the
+// program starts drawing.
+const module = {
+  page,
+  printErr: (text) => console.warn(text),
+  onRuntimeInitialized: () => {
+    keys.learn(module);
+    screen.learn(module);
+    paper.learn(module);
+    controls.learn(module);
+  },
+};
+
+window.chirovista = {
+  get idle() { return run.idle; },
+  get ended() { return run.ended; },
+  frame: () => module.HEAPU8.slice(module._cv_frame_rgb(),
+                                   module._cv_frame_rgb() + FRAME_BYTES),
+  printout: () => joined(paper.printed),
+  events: () => run.events.slice(),
+};
+
+screen.layout();
+screen.focus();
+window.createChirovista(module);

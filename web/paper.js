@@ -1,0 +1,119 @@
+// The paper: each printout a section of sheets, as the printer's pages
+// come, with Print and Download; and every byte printed, for tests.
+
+// Code page 437 to text; CR and LF stay line ends, as on paper.
+function decode(module, bytes) {
+  let text = '';
+  for (const b of bytes) {
+    text += b === 13 ? '\r' : b === 10 ? '\n'
+      : String.fromCodePoint(module._cv_cp437_unicode(b));
+  }
+  return text;
+}
+
+export function joined(chunks) {
+  const length = chunks.reduce((n, c) => n + c.length, 0);
+  const all = new Uint8Array(length);
+  let at = 0;
+  for (const c of chunks) { all.set(c, at); at += c.length; }
+  return all;
+}
+
+export class Paper {
+  #printouts = document.getElementById('printouts');
+  #count = 0;
+  #current = null;  // { number, chunks, section }
+  #renderPending = false;
+  #sheetLines = 0;
+  #module = null;
+  #afterUse;
+  printed = [];  // every byte printed, in chunks
+
+  // `afterUse` runs after a button of a printout is used (to give the
+  // focus back to the screen).
+  constructor(afterUse) { this.#afterUse = afterUse; }
+
+  learn(module) {
+    this.#module = module;
+    this.#sheetLines = module._cv_sheet_lines();
+  }
+
+  open() {
+    const section = document.createElement('section');
+    section.className = 'printout';
+    this.#printouts.append(section);
+    this.#current = { number: ++this.#count, chunks: [], section };
+    this.#scheduleRender();
+  }
+
+  write(bytes) {
+    this.#current.chunks.push(bytes);
+    this.printed.push(bytes);
+    this.#scheduleRender();
+  }
+
+  close() {
+    if (this.#current) this.#render(this.#current);
+    this.#current = null;
+  }
+
+  #scheduleRender() {
+    if (this.#renderPending) return;
+    this.#renderPending = true;
+    requestAnimationFrame(() => {
+      this.#renderPending = false;
+      if (this.#current) this.#render(this.#current);
+    });
+  }
+
+  #button(label, name, action) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.setAttribute('aria-label', name);
+    button.addEventListener('click', () => {
+      action();
+      this.#afterUse();
+    });
+    return button;
+  }
+
+  #render(printout) {
+    const text = decode(this.#module, joined(printout.chunks));
+    const lines = text.split('\r\n');
+    if (lines.length && lines[lines.length - 1] === '') lines.pop();
+    const sheets = [];
+    for (let i = 0; i < lines.length; i += this.#sheetLines) {
+      sheets.push(lines.slice(i, i + this.#sheetLines).join('\n'));
+    }
+    const { number, section } = printout;
+    section.replaceChildren();
+    const heading = document.createElement('h3');
+    heading.id = `printout-${number}`;
+    section.setAttribute('aria-labelledby', heading.id);
+    heading.textContent = `Printout ${number}, ${sheets.length} ` +
+        (sheets.length === 1 ? 'page' : 'pages');
+    const print = this.#button('Print', `Print printout ${number}`, () => {
+      document.body.dataset.printing = number;
+      window.print();
+    });
+    const download = this.#button('Download', `Download printout ${number}`, () => {
+      const blob = new Blob([text], { type: 'text/plain;charset=utf-8' });
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `chirovista-printout-${number}.txt`;
+      link.click();
+      URL.revokeObjectURL(link.href);
+    });
+    section.append(heading, print, download);
+    sheets.forEach((sheet, i) => {
+      const pre = document.createElement('pre');
+      pre.className = 'sheet';
+      // A sheet wider than a small screen scrolls by itself, by keys too.
+      pre.tabIndex = 0;
+      pre.setAttribute('aria-label', `Printout ${number}, page ${i + 1}`);
+      pre.textContent = sheet;
+      section.append(pre);
+    });
+  }
+}

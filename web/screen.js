@@ -1,0 +1,106 @@
+// The screen: the canvas as large as the page allows, at 4:3 and sharp; and
+// the screen as text for screen readers, with what changed at each wait.
+
+// Frames, blocks and the replacement character are drawing, not words.
+const DRAWING = /[\u2500-\u259f\ufffd]/g;
+// A change of more rows than a prompt or a message has is a new screen.
+const WHOLE_SCREEN_ROWS = 3;
+
+// The rows of a screen's text that hold words: row number -> its words.
+function wordRows(text) {
+  const rows = new Map();
+  text.split('\n').slice(0, 25).forEach((row, i) => {
+    const words = row.replace(DRAWING, ' ').replace(/ +/g, ' ').trim();
+    if (/[\p{L}\p{N}]/u.test(words)) rows.set(i + 1, words);
+  });
+  return rows;
+}
+
+export class Screen {
+  #canvas = document.getElementById('screen');
+  #stage = document.getElementById('stage');
+  #context = this.#canvas.getContext('2d');
+  #text = document.getElementById('screen-text');
+  #news = document.getElementById('screen-news');
+  #menus = [];  // { title, line } of each line menu
+  #shownRows = new Map();
+  #module = null;
+
+  constructor() {
+    window.addEventListener('resize', () => this.layout());
+    document.addEventListener('fullscreenchange', () => {
+      this.layout();
+      this.focus();
+    });
+  }
+
+  get canvas() { return this.#canvas; }
+  focus() { this.#canvas.focus(); }
+
+  learn(module) {
+    this.#module = module;
+    for (let i = 0; i < module._cv_menu_count(); ++i) {
+      this.#menus.push({
+        title: module.UTF8ToString(module._cv_menu_title(i)).trim(),
+        line: module.UTF8ToString(module._cv_menu_line(i)) });
+    }
+  }
+
+  layout() {
+    const canvas = this.#canvas;
+    const full = document.fullscreenElement === this.#stage;
+    const roomW = full ? window.innerWidth : document.documentElement.clientWidth - 16;
+    const controls = document.getElementById('controls').offsetHeight;
+    const roomH = full ? window.innerHeight : window.innerHeight - controls - 40;
+    const cssW = Math.max(160, Math.min(roomW, Math.floor(roomH * 4 / 3)));
+    const cssH = Math.floor(cssW * 3 / 4);
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.round(cssW * ratio);
+    const h = Math.round(cssH * ratio);
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      if (this.#module) this.#module._cv_redraw();
+    }
+  }
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (this.#stage.requestFullscreen) {
+      this.#stage.requestFullscreen().catch(() => {});
+    }
+  }
+
+  // The program's scaled frame, `w` × `h` RGBA words at `pixels`.
+  blit(pixels, w, h) {
+    if (w !== this.#canvas.width || h !== this.#canvas.height) return;
+    const data = new Uint8ClampedArray(this.#module.HEAPU8.buffer, pixels, w * h * 4);
+    this.#context.putImageData(new ImageData(data, w, h), 0, 0);
+  }
+
+  // At a wait: the text beside the canvas, the live region's news, and the
+  // canvas's name by what it shows.
+  read() {
+    const module = this.#module;
+    const rows = wordRows(module.UTF8ToString(module._cv_screen_text()));
+    this.#text.replaceChildren(...[...rows.values()].map((words) => {
+      const p = document.createElement('p');
+      p.textContent = words;
+      return p;
+    }));
+    const changed = [...rows].filter(([row, words]) => this.#shownRows.get(row) !== words);
+    const gone = [...this.#shownRows.keys()].filter((row) => !rows.has(row));
+    const whole = changed.length + gone.length > WHOLE_SCREEN_ROWS;
+    const news = whole ? [...rows.values()] : changed.map(([, words]) => words);
+    if (news.length) this.#news.textContent = news.join('\n');
+    this.#shownRows = rows;
+    const all = [...rows.values()].join('\n');
+    const menu = this.#menus.find((m) => all.includes(m.title));
+    this.#canvas.setAttribute('aria-label', menu
+      ? `The drawn left hand, with ${menu.line} highlighted`
+      : 'The program\'s screen');
+  }
+}
