@@ -47,6 +47,10 @@ TOP = {
                      ["std", "emscripten"]),
 }
 
+KIND_NAMES = {"std": "the C++ library", "compiler": "the compiler",
+              "os": "the OS", "cups": "libcups", "cairo": "cairo",
+              "freetype": "FreeType", "png": "libpng", "sdl": "SDL",
+              "emscripten": "emscripten"}
 # Libraries whose types stay inside the .cpp that talks to them.
 HIDDEN = {"cups", "cairo", "freetype", "png"}
 
@@ -149,11 +153,12 @@ def main():
                 faults.append(f"{where}: names no project file and no "
                               "header the layers know")
             elif kind not in kinds:
-                faults.append(f"{where}: a {kind} header, which {folder} "
-                              "must not use")
+                faults.append(f"{where}: a header of {KIND_NAMES[kind]}, "
+                              f"which {folder} must not use")
             elif kind in HIDDEN and rel.endswith(".h"):
-                faults.append(f"{where}: a {kind} header in a header: it "
-                              "belongs in the .cpp that uses the library")
+                faults.append(f"{where}: a header of {KIND_NAMES[kind]} in "
+                              "a header: it belongs in the .cpp that uses "
+                              "the library")
     for fault in faults:
         print(fault)
     if faults:
