@@ -1,14 +1,20 @@
 // Entry point: reads the command line, chooses the backend and runs the
 // program.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "flow/main_sequence.h"
+#include "menus/menu_catalogue.h"
 #include "options.h"
 #include "platform/devices/key_script.h"
 #include "platform/devices/message.h"
@@ -19,6 +25,8 @@
 #include "platform/host/signals.h"
 #include "platform/host/trace_files.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/terminal/plain_backend.h"
+#include "platform/terminal/terminal_backend.h"
 
 namespace {
 
@@ -29,11 +37,30 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
+// What the picture of each line menu shows, by the menu's title.
+std::vector<std::pair<std::string, std::string>> PictureNames() {
+  std::vector<std::pair<std::string, std::string>> names;
+  for (std::size_t i = 0; i < kMenuCatalogue.size(); ++i) {
+    std::string title(kMenuCatalogue[i].title);
+    title.erase(0, title.find_first_not_of(' '));
+    title.erase(title.find_last_not_of(' ') + 1);
+    names.emplace_back(title, "The drawn left hand, with " +
+                                  std::string(kSpokenLineNames[i]) +
+                                  " highlighted");
+  }
+  return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Before any thread starts, so that every thread leaves the signals to
   // the watcher.
+  // A terminal's resizes are read by its backend from a signalfd.
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &winch, nullptr);
   SignalWatch signals(&SdlBackend::Wake);
   const Interrupt& interrupt = signals.interrupt();
   // A printer command that quits early must show as a printer failure, not
@@ -88,8 +115,26 @@ int main(int argc, char** argv) {
   config.interrupt = &interrupt;
   config.printer_description = options.printer.Describe();
   std::unique_ptr<Backend> backend;
+  const char* term = std::getenv("TERM");
+  const bool dumb = term == nullptr || std::string_view(term) == "dumb" ||
+                    std::string_view(term).empty();
   if (options.headless) {
     backend = std::make_unique<HeadlessBackend>();
+  } else if (options.plain || (options.terminal && dumb)) {
+    PlainSettings plain;
+    plain.interrupt = &interrupt;
+    plain.pictures = PictureNames();
+    backend = std::make_unique<PlainBackend>(std::move(plain));
+  } else if (options.terminal) {
+    TerminalSettings terminal;
+    terminal.mute = options.mute;
+    terminal.interrupt = &interrupt;
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm != nullptr && (std::string_view(colorterm) == "truecolor" ||
+                                 std::string_view(colorterm) == "24bit")) {
+      terminal.colours = TermColours::k24Bit;
+    }
+    backend = std::make_unique<TerminalBackend>(std::move(terminal));
   } else {
     WindowSettings window;
     window.scale = options.scale;

@@ -39,6 +39,23 @@ constexpr std::array kOptions{
                   o.headless = true;
                   return std::string();
                 }},
+    OptionEntry{"--terminal", "",
+                "draw in this terminal (over SSH, on the console):\n"
+                "text as text, the picture in braille patterns,\n"
+                "tones as the bell; a dumb TERM gives --plain",
+                [](const std::string&, Options& o) {
+                  o.terminal = true;
+                  return std::string();
+                }},
+    OptionEntry{"--plain", "",
+                "lines for screen readers, braille and pipes: at\n"
+                "each wait what changed on the screen, on stdout;\n"
+                "keys from stdin as they come (a line end is\n"
+                "Enter); no escape sequences, no picture",
+                [](const std::string&, Options& o) {
+                  o.plain = true;
+                  return std::string();
+                }},
     OptionEntry{"--keys", "SCRIPT", "keys to type, in key script notation",
                 [](const std::string& v, Options& o) {
                   o.keys = v;
@@ -226,6 +243,9 @@ std::variant<Options, std::string> ParseOptions(
   }
   if (options.keys && options.keys_file) {
     return "give either --keys or --keys-file, not both";
+  }
+  if (int{options.headless} + int{options.terminal} + int{options.plain} > 1) {
+    return "give at most one of --headless, --terminal and --plain";
   }
   return options;
 }

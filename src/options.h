@@ -15,6 +15,8 @@ namespace chirovista {
 
 struct Options {
   bool headless = false;
+  bool terminal = false;  // the terminal edition
+  bool plain = false;     // the plain line mode
   std::optional<std::string> keys;
   std::optional<std::string> keys_file;
   std::optional<std::string> trace_dir;

@@ -15,17 +15,6 @@
 #include "platform/devices/run_control.h"
 #include "platform/web/web_backend.h"
 
-namespace {
-
-// What the picture highlights while each line's menu is open, in words.
-constexpr std::array<const char*, chirovista::kPalmLineCount> kSpokenLines{
-    "the life line",     "the head line",
-    "the heart line",    "the money lines",
-    "the marriage line", "the travel lines and the bracelets",
-    "the fame line",     "the health line"};
-
-}  // namespace
-
 // The page names the picture by the menu on the screen: each menu's title
 // (as the menu catalogue has it) and the line its picture highlights.
 extern "C" {
@@ -39,7 +28,7 @@ EMSCRIPTEN_KEEPALIVE const char* cv_menu_title(int i) {
   return title.c_str();
 }
 EMSCRIPTEN_KEEPALIVE const char* cv_menu_line(int i) {
-  return kSpokenLines[static_cast<std::size_t>(i)];
+  return chirovista::kSpokenLineNames[static_cast<std::size_t>(i)];
 }
 }  // extern "C"
 

@@ -28,6 +28,8 @@ LAYERS = {
                      ["std", "os", "sdl"]),
     "platform/web": (["platform/ega", "platform/devices"],
                      ["std", "emscripten"]),
+    "platform/terminal": (["platform/ega", "platform/devices",
+                           "platform/host"], ["std", "os"]),
     "reading": (PROGRAM, ["std"]),
     "screen": (PROGRAM + ["reading"], ["std"]),
     "picture": (PROGRAM + ["reading", "screen"], ["std"]),
@@ -40,7 +42,8 @@ EVERYTHING_BELOW = PROGRAM + ["reading", "screen", "picture", "menus",
                               "report", "flow"]
 TOP = {
     "main.cpp": (EVERYTHING_BELOW + ["platform/host", "platform/headless",
-                                     "platform/sdl", "."], ["std", "os"]),
+                                     "platform/sdl", "platform/terminal", "."],
+                 ["std", "os"]),
     "options.cpp": (EVERYTHING_BELOW + ["platform/host", "."], ["std"]),
     "options.h": (EVERYTHING_BELOW + ["platform/host", "."], ["std"]),
     "web_main.cpp": (EVERYTHING_BELOW + ["platform/web"],
@@ -70,7 +73,7 @@ vector version
 """.split())
 OS = set("""
 unistd.h fcntl.h poll.h spawn.h pthread.h dlfcn.h signal.h termios.h
-errno.h time.h dirent.h pwd.h limits.h
+errno.h time.h dirent.h pwd.h limits.h termios.h
 """.split())
 COMPILER = set("emmintrin.h immintrin.h xmmintrin.h tmmintrin.h smmintrin.h"
                .split())

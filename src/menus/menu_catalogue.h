@@ -185,15 +185,25 @@ constexpr bool IsWhole(const MenuLayout& layout) {
   }
   return true;
 }
-static_assert([] {
-  for (const MenuLayout& layout : kMenuCatalogue) {
-    if (!IsWhole(layout)) return false;
-  }
-  return true;
-}(), "a menu layout has lost or gained an option row");
+static_assert(
+    [] {
+      for (const MenuLayout& layout : kMenuCatalogue) {
+        if (!IsWhole(layout)) return false;
+      }
+      return true;
+    }(),
+    "a menu layout has lost or gained an option row");
 
 inline const MenuLayout& MenuFor(PalmLine line) {
   return kMenuCatalogue[static_cast<std::size_t>(line)];
 }
+
+// What the picture highlights while each line's menu is open, in words, for
+// those who hear the screen rather than see it.
+inline constexpr std::array<const char*, kPalmLineCount> kSpokenLineNames{
+    "the life line",     "the head line",
+    "the heart line",    "the money lines",
+    "the marriage line", "the travel lines and the bracelets",
+    "the fame line",     "the health line"};
 
 }  // namespace chirovista

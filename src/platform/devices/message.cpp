@@ -1,6 +1,8 @@
 #include "platform/devices/message.h"
 
 #include <cstdio>
+#include <mutex>
+#include <string>
 
 namespace chirovista {
 
@@ -21,12 +23,47 @@ std::string Printable(std::string_view text, std::size_t max_bytes) {
   return shown;
 }
 
+namespace {
+
+struct HeldLines {
+  std::mutex guard;
+  bool holding = false;
+  std::string lines;
+};
+
+HeldLines& Held() {
+  static HeldLines held;
+  return held;
+}
+
+void WriteStderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
 void SayOnStderr(std::string_view line) {
   std::string whole = "chirovista: ";
   whole.append(line);
   whole.push_back('\n');
-  std::fwrite(whole.data(), 1, whole.size(), stderr);
-  std::fflush(stderr);
+  HeldLines& held = Held();
+  const std::lock_guard lock(held.guard);
+  if (held.holding) {
+    held.lines += whole;
+  } else {
+    WriteStderr(whole);
+  }
+}
+
+void HoldStderrLines(bool hold) {
+  HeldLines& held = Held();
+  const std::lock_guard lock(held.guard);
+  held.holding = hold;
+  if (!hold && !held.lines.empty()) {
+    WriteStderr(held.lines);
+    held.lines.clear();
+  }
 }
 
 }  // namespace chirovista

@@ -19,4 +19,8 @@ std::string Printable(std::string_view text, std::size_t max_bytes = 40);
 // several threads never mix. Every line of the program on stderr goes here.
 void SayOnStderr(std::string_view line);
 
+// While `hold`, lines are kept instead (a backend draws on the terminal that
+// stderr writes to); when it ends, the kept lines are written.
+void HoldStderrLines(bool hold);
+
 }  // namespace chirovista

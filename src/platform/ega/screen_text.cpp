@@ -31,7 +31,7 @@ const std::unordered_multimap<std::uint64_t, int>& GlyphIndex() {
 
 }  // namespace
 
-int CellCode(const Display& display, int row, int col) {
+int CellCode(const Display& display, int row, int col, int* colour) {
   const int x0 = (col - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
   // One mask a colour: the cell's pixels of that colour.
@@ -46,6 +46,7 @@ int CellCode(const Display& display, int row, int col) {
       ++counts[pixel];
     }
   }
+  if (colour != nullptr) *colour = 0;
   if (counts[0] == kCellWidth * kCellHeight) return ' ';
   // The glyph is drawn in one colour over whatever else is there: try the
   // colours from the fewest pixels up, colour 0 (the background) last.
@@ -56,13 +57,14 @@ int CellCode(const Display& display, int row, int col) {
     return counts[static_cast<std::size_t>(a)] <
            counts[static_cast<std::size_t>(b)];
   });
-  for (const int colour : order) {
-    const auto index = static_cast<std::size_t>(colour);
+  for (const int drawn : order) {
+    const auto index = static_cast<std::size_t>(drawn);
     if (counts[index] == 0) continue;
     const Glyph& mask = masks[index];
     const auto range = GlyphIndex().equal_range(Hash(mask));
     for (auto it = range.first; it != range.second; ++it) {
       if (kFont[static_cast<std::size_t>(it->second)] == mask) {
+        if (colour != nullptr) *colour = drawn;
         return it->second;
       }
     }

@@ -13,7 +13,8 @@ namespace chirovista {
 // anything else as U+FFFD.
 std::string ScreenText(const Display& display);
 
-// One cell's character code, or -1 when the cell is not one glyph.
-int CellCode(const Display& display, int row, int col);
+// One cell's character code, or -1 when the cell is not one glyph; with
+// `colour`, the colour the glyph is drawn in (0 for a blank cell).
+int CellCode(const Display& display, int row, int col, int* colour = nullptr);
 
 }  // namespace chirovista

@@ -1,0 +1,128 @@
+#include "platform/terminal/plain_backend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/devices/run_control.h"
+#include "platform/ega/screen_text.h"
+
+namespace chirovista {
+namespace {
+
+std::int64_t SteadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void SayLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+PlainBackend::PlainBackend(PlainSettings settings)
+    : settings_(std::move(settings)) {
+  // A terminal gives its keys as they are typed, not a line at a time.
+  if (::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+    termios keys = saved_;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    tty_changed_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
+  }
+}
+
+PlainBackend::~PlainBackend() {
+  if (tty_changed_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+}
+
+bool PlainBackend::OpenGraphics(std::string& /*reason*/) { return true; }
+
+void PlainBackend::CloseGraphics() {}
+
+bool PlainBackend::Await(KeyBuffer& keys, int timeout_ms) {
+  pollfd fds[2] = {{ended_ ? -1 : STDIN_FILENO, POLLIN, 0}, {-1, POLLIN, 0}};
+  if (settings_.interrupt != nullptr) fds[1].fd = settings_.interrupt->fd();
+  const int ready = ::poll(fds, 2, timeout_ms);
+  if (settings_.interrupt != nullptr && settings_.interrupt->signal() != 0) {
+    return false;
+  }
+  if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+    return true;
+  }
+  // Readable: one read takes what is there without waiting.
+  unsigned char buffer[256];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;
+    return true;
+  }
+  for (ssize_t i = 0; i < n; ++i) {
+    const unsigned char byte = buffer[i];
+    const bool lf_after_cr = byte == '\n' && after_cr_;
+    after_cr_ = byte == '\r';
+    if (lf_after_cr) continue;
+    keys.Push(Key::Char(byte == '\n' || byte == '\r' ? 13 : byte));
+  }
+  return true;
+}
+
+void PlainBackend::SayChanges(const Display& display) {
+  const WordRows rows = ReadWordRows(ScreenText(display));
+  const ScreenChange news = ScreenNews(said_, rows);
+  if (news.lines.empty()) return;
+  std::vector<std::string> lines;
+  // A new screen: its picture's name first, once.
+  if (news.new_screen) {
+    for (const auto& [words, picture] : settings_.pictures) {
+      bool shown = false;
+      for (const auto& [row, text] : rows) {
+        shown = shown || text.find(words) != std::string::npos;
+      }
+      if (shown) {
+        lines.push_back(picture);
+        break;
+      }
+    }
+  }
+  lines.insert(lines.end(), news.lines.begin(), news.lines.end());
+  SayLines(lines);
+  said_ = rows;
+}
+
+void PlainBackend::Pump(const Display& /*display*/, KeyBuffer& keys) {
+  Await(keys, 0);
+}
+
+void PlainBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
+  SayChanges(display);
+  while (keys.empty()) {
+    if (ended_) {
+      throw ProgramEnd{kExitScriptUsedUp, "standard input has ended"};
+    }
+    if (!Await(keys, -1)) return;  // the platform ends the run
+  }
+}
+
+std::int64_t PlainBackend::NowUs() { return SteadyUs(); }
+
+void PlainBackend::SleepUntilUs(std::int64_t when_us,
+                                const Display& /*display*/, KeyBuffer& keys) {
+  for (std::int64_t now = SteadyUs(); now < when_us; now = SteadyUs()) {
+    if (!Await(keys, static_cast<int>((when_us - now + 999) / 1000))) return;
+  }
+}
+
+void PlainBackend::ShowTextScreen(const Display& display) {
+  SayChanges(display);
+}
+
+}  // namespace chirovista

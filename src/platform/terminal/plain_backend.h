@@ -1,0 +1,61 @@
+// The plain line mode, for screen readers, braille displays, pipes and dumb
+// terminals: no escape sequences and no picture. At each wait the rows of
+// the screen that changed (the whole screen when it is a new one) go to
+// standard output as lines, with the picture's name once per screen; keys
+// come from standard input byte by byte as they arrive.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/devices/backend.h"
+#include "platform/devices/interrupt.h"
+#include "platform/terminal/screen_news.h"
+
+namespace chirovista {
+
+struct PlainSettings {
+  const Interrupt* interrupt = nullptr;  // ends every wait; may be null
+  // A screen holding `first`'s words shows the picture named by `second`.
+  std::vector<std::pair<std::string, std::string>> pictures;
+};
+
+class PlainBackend : public Backend {
+ public:
+  explicit PlainBackend(PlainSettings settings);
+  ~PlainBackend() override;
+  PlainBackend(const PlainBackend&) = delete;
+  PlainBackend& operator=(const PlainBackend&) = delete;
+
+  bool OpenGraphics(std::string& reason) override;
+  void CloseGraphics() override;
+  void Pump(const Display& display, KeyBuffer& keys) override;
+  // Says what changed, then waits for a key. Standard input at its end ends
+  // the run (exit 3), as a used-up key script does.
+  void WaitForInput(const Display& display, KeyBuffer& keys) override;
+  std::int64_t NowUs() override;
+  void SleepUntilUs(std::int64_t when_us, const Display& display,
+                    KeyBuffer& keys) override;
+  void StartTone(int /*freq_hz*/, std::int64_t /*duration_us*/) override {}
+  void StopTone() override {}
+  void ShowTextScreen(const Display& display) override;
+
+ private:
+  // Takes the keys that arrived within `timeout_ms` (-1: until one does);
+  // false when the interrupt is raised.
+  bool Await(KeyBuffer& keys, int timeout_ms);
+  void SayChanges(const Display& display);
+
+  PlainSettings settings_;
+  termios saved_{};
+  bool tty_changed_ = false;
+  bool ended_ = false;     // standard input is at its end
+  bool after_cr_ = false;  // the last byte was CR: an LF after it is no key
+  WordRows said_;
+};
+
+}  // namespace chirovista

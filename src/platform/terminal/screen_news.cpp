@@ -1,0 +1,68 @@
+#include "platform/terminal/screen_news.h"
+
+#include "platform/ega/cp437.h"
+
+namespace chirovista {
+namespace {
+
+bool IsDrawing(char32_t c) {
+  return (c >= 0x2500 && c <= 0x259F) || c == 0xFFFD;
+}
+
+bool IsWordCharacter(char32_t c) {
+  if (c < 0x80) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+           (c >= 'a' && c <= 'z');
+  }
+  // Beyond ASCII: code page 437's accented and Greek letters.
+  return (c >= 0xC0 && c <= 0x24F) || (c >= 0x370 && c <= 0x3FF);
+}
+
+}  // namespace
+
+WordRows ReadWordRows(std::string_view screen_text) {
+  WordRows rows;
+  int row = 1;
+  std::size_t start = 0;
+  while (start < screen_text.size() && row <= 25) {
+    std::size_t end = screen_text.find('\n', start);
+    if (end == std::string_view::npos) end = screen_text.size();
+    std::string words;
+    bool has_word = false;
+    for (const char32_t c :
+         DecodeUtf8(screen_text.substr(start, end - start))) {
+      if (c == U' ' || IsDrawing(c)) {
+        if (!words.empty() && words.back() != ' ') words.push_back(' ');
+      } else {
+        AppendUtf8(words, c);
+        has_word = has_word || IsWordCharacter(c);
+      }
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    if (has_word) rows[row] = words;
+    ++row;
+    start = end + 1;
+  }
+  return rows;
+}
+
+ScreenChange ScreenNews(const WordRows& before, const WordRows& after) {
+  std::vector<std::string> changed;
+  int differences = 0;
+  for (const auto& [row, words] : after) {
+    const auto it = before.find(row);
+    if (it == before.end() || it->second != words) {
+      changed.push_back(words);
+      ++differences;
+    }
+  }
+  for (const auto& [row, words] : before) {
+    if (!after.contains(row)) ++differences;
+  }
+  if (differences <= kWholeScreenRows) return {false, changed};
+  ScreenChange whole{true, {}};
+  for (const auto& [row, words] : after) whole.lines.push_back(words);
+  return whole;
+}
+
+}  // namespace chirovista

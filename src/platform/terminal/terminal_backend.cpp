@@ -1,0 +1,286 @@
+#include "platform/terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/devices/message.h"
+#include "platform/devices/run_control.h"
+#include "platform/ega/screen_text.h"
+
+namespace chirovista {
+namespace {
+
+// Alternate screen, no cursor, no wrap at the last column, cleared.
+constexpr std::string_view kTake = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// While the program draws, the terminal is brought up to date this often.
+constexpr std::int64_t kDrawIntervalUs = 50'000;
+// A terminal that takes no output for this long is not waited for.
+constexpr int kWriteWaitMs = 2000;
+
+std::int64_t SteadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(TerminalSettings settings)
+    : settings_(std::move(settings)) {}
+
+TerminalBackend::~TerminalBackend() { Restore(); }
+
+bool TerminalBackend::OpenGraphics(std::string& reason) {
+  if (taken_) return true;
+  tty_.reset(::open(settings_.device.c_str(),
+                    O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (!tty_ || ::tcgetattr(tty_.get(), &saved_) != 0) {
+    reason = "no terminal to draw in: " + settings_.device + ": " +
+             std::strerror(errno);
+    tty_.reset();
+    return false;
+  }
+  termios raw = saved_;
+  // Keys as they are typed, unechoed, bytes as they are. Ctrl+C stays the
+  // interrupt; Ctrl+Z and Ctrl+\ come to the program as keys.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP |
+                                        INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  if (::tcsetattr(tty_.get(), TCSANOW, &raw) != 0) {
+    reason = std::string("cannot set up the terminal: ") + std::strerror(errno);
+    tty_.reset();
+    return false;
+  }
+  taken_ = true;
+  // SIGWINCH is blocked in every thread (main), so a signalfd reads it.
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  resized_.reset(::signalfd(-1, &winch, SFD_CLOEXEC | SFD_NONBLOCK));
+  Write(kTake);
+  // Lines on stderr would land on the screen: they wait for the end.
+  if (::isatty(STDERR_FILENO) != 0) HoldStderrLines(true);
+  AwaitSize();
+  return true;
+}
+
+void TerminalBackend::Restore() {
+  if (!taken_) return;
+  taken_ = false;
+  Write(kGiveBack);
+  ::tcsetattr(tty_.get(), TCSANOW, &saved_);
+  HoldStderrLines(false);
+  tty_.reset();
+  resized_.reset();
+  shown_.reset();
+}
+
+void TerminalBackend::CloseGraphics() {
+  if (display_ != nullptr) Present(*display_);
+  Restore();
+}
+
+void TerminalBackend::Write(std::string_view bytes) {
+  while (tty_ && !bytes.empty()) {
+    const ssize_t n = ::write(tty_.get(), bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A terminal that stops taking output (flow control, a stalled
+      // connection) is waited for a while, never past a signal.
+      pollfd fds[2] = {{tty_.get(), POLLOUT, 0}, {-1, POLLIN, 0}};
+      if (settings_.interrupt != nullptr) fds[1].fd = settings_.interrupt->fd();
+      if (::poll(fds, 2, kWriteWaitMs) > 0 && fds[1].revents == 0 &&
+          (fds[0].revents & POLLOUT) != 0) {
+        continue;
+      }
+    }
+    return;  // gone (hung up) or stuck: the rest is not shown
+  }
+}
+
+bool TerminalBackend::LargeEnough(int& columns, int& rows) const {
+  winsize size{};
+  if (::ioctl(tty_.get(), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    columns = Display::kColumns;  // a terminal that does not say is trusted
+    rows = Display::kRows;
+    return true;
+  }
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return columns >= Display::kColumns && rows >= Display::kRows;
+}
+
+void TerminalBackend::AwaitSize() {
+  int columns = 0;
+  int rows = 0;
+  bool said = false;
+  while (taken_ && !LargeEnough(columns, rows)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "\x1b[0m\x1b[2J\x1b[HCHIROVISTA needs a terminal of 80 x 25"
+                  "\x1b[2;1Hthis one is %d x %d: make it larger"
+                  "\x1b[3;1H(Esc quits)",
+                  columns, rows);
+    Write(text);
+    said = true;
+    KeyBuffer keys;
+    if (!Await(&keys, -1)) {
+      throw EndBySignal(settings_.interrupt->signal());
+    }
+    while (!keys.empty()) {
+      if (keys.TakeWaitText() == "\x1b") throw ProgramEnd{kExitNormal, ""};
+    }
+  }
+  if (said) {
+    Write("\x1b[0m\x1b[2J");
+    shown_.reset();
+  }
+}
+
+bool TerminalBackend::Await(KeyBuffer* keys, int timeout_ms) {
+  if (!taken_) {
+    // Without a terminal there is nothing to wait for but the time.
+    pollfd idle{-1, POLLIN, 0};
+    if (settings_.interrupt != nullptr) idle.fd = settings_.interrupt->fd();
+    ::poll(&idle, 1, timeout_ms);
+    return settings_.interrupt == nullptr || settings_.interrupt->signal() == 0;
+  }
+  // Bytes held back for the rest of an escape sequence wait a short while.
+  if (decoder_.waiting()) {
+    const auto left = kEscapeWaitMs - (SteadyUs() - escape_since_us_) / 1000;
+    const int wait = static_cast<int>(std::max<std::int64_t>(left, 0));
+    timeout_ms = timeout_ms < 0 ? wait : std::min(timeout_ms, wait);
+  }
+  pollfd fds[3] = {
+      {tty_.get(), POLLIN, 0}, {resized_.get(), POLLIN, 0}, {-1, POLLIN, 0}};
+  if (settings_.interrupt != nullptr) fds[2].fd = settings_.interrupt->fd();
+  const int ready = ::poll(fds, 3, timeout_ms);
+  if (settings_.interrupt != nullptr && settings_.interrupt->signal() != 0) {
+    return false;
+  }
+  if (ready < 0) return true;
+  if ((fds[1].revents & POLLIN) != 0) {
+    signalfd_siginfo info{};
+    while (::read(resized_.get(), &info, sizeof info) > 0) {
+    }
+    resize_seen_ = true;
+  }
+  if ((fds[0].revents & POLLIN) != 0) {
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(tty_.get(), buffer, sizeof buffer)) > 0) {
+      if (!decoder_.waiting()) escape_since_us_ = SteadyUs();
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+      throw EndBySignal(SIGHUP);  // the terminal is gone
+    }
+  } else if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+    throw EndBySignal(SIGHUP);
+  }
+  const bool complete =
+      decoder_.waiting() &&
+      SteadyUs() - escape_since_us_ >= std::int64_t{kEscapeWaitMs} * 1000;
+  for (const Key& key : decoder_.Take(complete)) {
+    if (keys != nullptr) keys->Push(key);
+  }
+  return true;
+}
+
+void TerminalBackend::Present(const Display& display, bool all) {
+  display_ = &display;
+  if (!taken_) return;
+  if (resize_seen_) {
+    resize_seen_ = false;
+    AwaitSize();
+    all = true;
+  }
+  if (all) shown_.reset();
+  if (shown_ && display.generation() == shown_generation_ &&
+      display.palette() == shown_palette_) {
+    return;
+  }
+  const TermScreen next = ReadTermScreen(display);
+  const std::string paint = PaintTerm(shown_ ? &*shown_ : nullptr, next,
+                                      PaletteOf(display), settings_.colours);
+  Write(paint);
+  shown_ = next;
+  shown_generation_ = display.generation();
+  shown_palette_ = display.palette();
+  presented_us_ = SteadyUs();
+}
+
+void TerminalBackend::Pump(const Display& display, KeyBuffer& keys) {
+  display_ = &display;
+  if (!taken_) return;
+  Await(&keys, 0);
+  if (SteadyUs() - presented_us_ >= kDrawIntervalUs) Present(display);
+}
+
+void TerminalBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
+  Present(display);
+  while (keys.empty()) {
+    if (!Await(&keys, -1)) return;  // the platform ends the run
+    if (resize_seen_) Present(display, true);
+  }
+}
+
+std::int64_t TerminalBackend::NowUs() { return SteadyUs(); }
+
+void TerminalBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
+                                   KeyBuffer& keys) {
+  Present(display);
+  for (std::int64_t now = SteadyUs(); now < when_us; now = SteadyUs()) {
+    const int left_ms = static_cast<int>((when_us - now + 999) / 1000);
+    if (!Await(&keys, left_ms)) return;
+    if (resize_seen_) Present(display, true);
+  }
+}
+
+void TerminalBackend::StartTone(int /*freq_hz*/, std::int64_t /*duration_us*/) {
+  if (!settings_.mute && taken_) Write("\a");
+}
+
+void TerminalBackend::ShowTextScreen(const Display& display) {
+  // Never in graphics: the program's text screen as plain lines.
+  const std::string text = ScreenText(display);
+  std::string out;
+  std::size_t blank_run = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    std::string row = text.substr(start, end - start);
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (row.empty()) {
+      ++blank_run;
+    } else {
+      if (!out.empty()) out.append(blank_run, '\n');
+      blank_run = 0;
+      out += row + "\n";
+    }
+    start = end + 1;
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace chirovista
