@@ -187,6 +187,9 @@ std::string MakeUsage() {
   }
   text +=
       "\n"
+      "In a terminal: over SSH, ssh -t HOST chirovista --terminal; with a\n"
+      "console screen reader or a braille display, chirovista --plain.\n"
+      "\n"
       "Key scripts: a printable character is that key; {Enter} {Esc} {Space}\n"
       "{Tab} {Backspace} {LBrace} {RBrace} {LBracket} {RBracket} {Ctrl-A}..\n"
       "{Ctrl-Z} {Code:N} {F1}..{F10} {Up} {Down} {Left} {Right} {Home} {End}\n"

@@ -85,8 +85,7 @@ std::vector<Key> TermKeyDecoder::Take(bool complete) {
       if (kind != '[' && kind != 'O') {
         // Alt with a letter or a digit, as the window gives it; Esc and
         // the byte after it otherwise.
-        const char lower = kind >= 'A' && kind <= 'Z' ? kind - 'A' + 'a' : kind;
-        if (const auto alt = AltKey(lower)) {
+        if (const auto alt = AltKey(kind)) {
           keys.push_back(*alt);
           at += 2;
         } else {
