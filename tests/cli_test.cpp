@@ -139,6 +139,21 @@ TEST_F(CommandLine, UsedUpScriptIsExitThreeWithOneLine) {
   EXPECT_NE(run.err.find("used up"), std::string::npos);
 }
 
+// The report of a printer failure, at the end of the key script: exit 1 and
+// the failure as the one line on stderr, as when a key answers it.
+TEST_F(CommandLine, AFailureReportAtTheScriptsEndIsItsOutcome) {
+  for (const char* end : {"", " x"}) {
+    const ChildResult run = RunProgramWith(
+        {"--headless", "--keys",
+         std::string("{Enter} [00000000] {printer:fail-after:300} P {Enter}") +
+             end});
+    EXPECT_EQ(run.status, 1) << end;
+    EXPECT_EQ(run.err,
+              "chirovista: Device timeout in printer output after byte 300\n")
+        << end;
+  }
+}
+
 TEST_F(CommandLine, UnopenablePrinterIsTheProgramsOwnBusiness) {
   const ChildResult run =
       RunProgramWith({"--headless", "--keys", "{Enter} [00000000] P {Esc}",

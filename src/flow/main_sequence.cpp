@@ -141,12 +141,13 @@ constexpr OutputChoiceForm kPrinterOnlyChoice{30, "PRINT TO PRINTER  (P)", 31,
   }
 }
 
+std::string FatalMessage(const PrinterError& error) {
+  return std::string(PrinterErrorMessage(error.kind)) +
+         " in printer output after byte " + std::to_string(error.bytes_sent);
+}
+
 // Written from the text cursor after a device failure outside the traps.
-// Returns its message, for the line on stderr.
-std::string FatalReport(Platform& platform, const PrinterError& error) {
-  std::string message = std::string(PrinterErrorMessage(error.kind)) +
-                        " in printer output after byte " +
-                        std::to_string(error.bytes_sent);
+void FatalReport(Platform& platform, const std::string& message) {
   platform.SetColors(15);
   platform.PutLine("");
   platform.PutLine(message);
@@ -154,7 +155,6 @@ std::string FatalReport(Platform& platform, const PrinterError& error) {
   platform.PutLine("Hit any key to return to system");
   platform.DiscardKeys();
   platform.WaitKey();
-  return message;
 }
 
 }  // namespace
@@ -185,8 +185,14 @@ ProgramEnd RunProgram(Platform& platform, const RunObserver& observer) {
         PalmReading reading;  // a new run starts blank
         MainSequence(platform, reading, observer);
       } catch (const PrinterError& error) {
-        outcome.message = FatalReport(platform, error);
-        outcome.status = kExitFatal;
+        outcome = {kExitFatal, FatalMessage(error)};
+        try {
+          FatalReport(platform, outcome.message);
+        } catch (const ProgramEnd& end) {
+          // A key script used up at the report's "hit any key" ends the run
+          // as the key would have: with the report's outcome.
+          if (end.status != kExitScriptUsedUp) throw;
+        }
       }
     } catch (const RunRestart&) {
       platform.CloseDevices();

@@ -95,8 +95,11 @@ TEST(PrinterFaults, TheFatalReportThrowsAwayKeysTypedAhead) {
   // Keys typed while the printout went out do not answer the report: it
   // waits for a key typed after it.
   const std::string failing = MarksScript({}) + " P {printer:fail-after:200}";
+  // A script that ends there ends the run as a key would have: with the
+  // report's outcome, not as a script used up.
   const RunResult ahead = RunHeadless(failing + " [{Enter}xyz]");
-  EXPECT_EQ(ahead.status, kExitScriptUsedUp);
+  EXPECT_EQ(ahead.status, kExitFatal);
+  EXPECT_EQ(ahead.events.back(), "exit 1");
   EXPECT_NE(ahead.last().text.find("Hit any key to return to system"),
             std::string::npos);
   const RunResult answered = RunHeadless(failing + " [{Enter}xyz] a");

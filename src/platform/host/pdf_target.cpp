@@ -142,11 +142,13 @@ const PdfFont* LoadFont(const std::string& path) {
 // next time, as it may have been installed since.
 const PdfFont* FontOf(const std::string& path) {
   static std::mutex guard;
-  static std::map<std::string, const PdfFont*, std::less<>> fonts;
+  // Never destroyed, as the fonts in it are not.
+  static auto* const fonts =
+      new std::map<std::string, const PdfFont*, std::less<>>;
   const std::lock_guard lock(guard);
-  if (const auto it = fonts.find(path); it != fonts.end()) return it->second;
+  if (const auto it = fonts->find(path); it != fonts->end()) return it->second;
   const PdfFont* font = LoadFont(path);
-  if (font != nullptr) fonts.emplace(path, font);
+  if (font != nullptr) fonts->emplace(path, font);
   return font;
 }
 
