@@ -87,7 +87,12 @@ int main(int argc, char** argv) {
   if (options.keys_file) {
     std::string problem;
     if (!ReadKeyFile(*options.keys_file, script_text, problem, &interrupt)) {
-      if (problem.empty()) return ExitStatusOfSignal(interrupt.signal());
+      if (problem.empty()) {
+        // A signal ended the wait for the file's writer.
+        const ProgramEnd end = EndBySignal(interrupt.signal());
+        SayOnStderr(end.message);
+        return end.status;
+      }
       return Usage(problem);
     }
   }

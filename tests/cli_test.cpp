@@ -139,6 +139,29 @@ TEST_F(CommandLine, UsedUpScriptIsExitThreeWithOneLine) {
   EXPECT_NE(run.err.find("used up"), std::string::npos);
 }
 
+// The cap on a key file, at its edge: 16 MiB exactly is read, one byte more
+// is refused before anything runs.
+TEST_F(CommandLine, AKeyFileOfSixteenMebibytesAndNotOneByteMore) {
+  const std::string keys = "{Enter}{Esc}";
+  const std::size_t cap = std::size_t{16} << 20;
+  for (const std::size_t size : {cap, cap + 1}) {
+    std::string script(size - keys.size(), ' ');
+    script += keys;
+    const std::string path = dir.path() + "/keys";
+    std::ofstream(path, std::ios::binary) << script;
+    const ChildResult run =
+        RunProgramWith({"--headless", "--keys-file", path});
+    if (size == cap) {
+      EXPECT_EQ(run.status, 0) << run.err;
+    } else {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.err.find("is longer than 16777216 bytes"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
 // The report of a printer failure, at the end of the key script: exit 1 and
 // the failure as the one line on stderr, as when a key answers it.
 TEST_F(CommandLine, AFailureReportAtTheScriptsEndIsItsOutcome) {

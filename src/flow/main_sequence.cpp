@@ -201,7 +201,13 @@ ProgramEnd RunProgram(Platform& platform, const RunObserver& observer) {
     } catch (const ProgramEnd& end) {
       outcome = end;
     }
-    outcome.status = platform.FinishProgram(outcome.status);
+    const int status = platform.FinishProgram(outcome.status);
+    // A signal that cut the wait for printouts short ends the run, and its
+    // line is the one said.
+    if (status > kExitScriptUsedUp && status != outcome.status) {
+      outcome = EndBySignal(status - 128);
+    }
+    outcome.status = status;
     return outcome;
   }
 }

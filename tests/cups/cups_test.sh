@@ -247,6 +247,9 @@ if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$wo
 fi
 wait "$app_pid"; echo $? >"$work/stuck-term/status"; app_pid=""
 expect stuck-term 143 "is stopped in the print queue STUCK"
+# The same line as a signal says at every other wait.
+grep -qx "chirovista: terminated" "$work/stuck-term/err" && echo "ok: stuck-term: said" ||
+  { failed "stuck-term: the signal is not said"; cat "$work/stuck-term/err"; }
 ((SECONDS - start <= 2)) && echo "ok: stuck-term: at once" ||
   failed "stuck-term: the program took $((SECONDS - start)) s to end"
 cancel "STUCK-$(job_id STUCK stuck-term)"

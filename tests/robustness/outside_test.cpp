@@ -57,7 +57,8 @@ TEST_F(Outside, SignalsEndTheWaitForAPrintCommandAtOnce) {
     // program waits for the command (a printout takes milliseconds, even
     // in a sanitizer's build).
     ASSERT_TRUE(WaitUntil([&] {
-      return Holds(ReadWholeFile(trace + "/events.log"), "idle 4\nkey {Enter}\n");
+      return Holds(ReadWholeFile(trace + "/events.log"),
+                   "idle 4\nkey {Enter}\n");
     }));
     ::usleep(500'000);
     if (c.usr1_first) {
@@ -70,6 +71,10 @@ TEST_F(Outside, SignalsEndTheWaitForAPrintCommandAtOnce) {
     EXPECT_EQ(result.status, c.status) << c.signal;
     EXPECT_LT(result.took, 5s);
     EXPECT_TRUE(Holds(result.err, "left to finish on its own")) << result.err;
+    const char* said = c.signal == SIGINT   ? "chirovista: interrupted\n"
+                       : c.signal == SIGHUP ? "chirovista: hung up\n"
+                                            : "chirovista: terminated\n";
+    EXPECT_TRUE(Holds(result.err, said)) << result.err;
     const std::string events = ReadWholeFile(trace + "/events.log");
     EXPECT_TRUE(
         Holds(events, "printer close\nexit " + std::to_string(c.status) + "\n"))
@@ -130,6 +135,10 @@ TEST_F(Outside, AKeyFileFifoThatNobodyWritesStillHearsSignals) {
     const ChildResult result = child.Wait(10s);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, status);
+    // The line a signal gives at every wait.
+    EXPECT_EQ(result.err,
+              std::string("chirovista: ") +
+                  (signal == SIGINT ? "interrupted" : "terminated") + "\n");
   }
 }
 
@@ -180,7 +189,8 @@ TEST_F(Outside, AWindowNobodyCanSeeOrReachIsNoDisplay) {
   const std::vector<Case> cases = {
       // Drivers that show nothing, with no key script to type.
       {"SDL_VIDEODRIVER=dummy", "the video driver dummy shows no window"},
-      {"SDL_VIDEODRIVER=offscreen", "the video driver offscreen shows no window"},
+      {"SDL_VIDEODRIVER=offscreen",
+       "the video driver offscreen shows no window"},
       // A display named but not there, and no Wayland runtime directory:
       // the program's own line, naming the display, and nothing else.
       {"unset WAYLAND_DISPLAY XDG_RUNTIME_DIR SDL_VIDEODRIVER; DISPLAY=:99",
@@ -196,7 +206,8 @@ TEST_F(Outside, AWindowNobodyCanSeeOrReachIsNoDisplay) {
     EXPECT_TRUE(Holds(result.out, "You need an EGA monitor to run this!"))
         << c.environment << ": " << result.out;
     EXPECT_EQ(Lines(result.err), 1) << c.environment << ": " << result.err;
-    EXPECT_TRUE(Holds(result.err, c.says)) << c.environment << ": " << result.err;
+    EXPECT_TRUE(Holds(result.err, c.says))
+        << c.environment << ": " << result.err;
   }
 }
 
