@@ -3,9 +3,11 @@
 // full disk in the middle of one.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -164,6 +166,53 @@ TEST_F(PdfPrintout, ALaterPrintoutNeverOverwritesAnEarlierOne) {
   EXPECT_NE(
       ReadWholeFile(dir / "trace/events.log").find("printer error unavailable"),
       std::string::npos);
+}
+
+// The page being written goes to a new file of its own: nothing planted
+// beside the printout is opened, and a FIFO there cannot stop the program.
+TEST_F(PdfPrintout, WhatIsPlantedBesideThePrintoutIsNeverOpened) {
+  ASSERT_EQ(::mkfifo((dir / "out.pdf.part").c_str(), 0600), 0);
+  WriteWholeFile(dir / "out-2.pdf.part", "someone's file");
+  const std::string script =
+      MarksScript(AllPicks()) + "P{Enter}Y" + MarksScript({}) + "P{Enter}N";
+  Child child({"--headless", "--keys", script, "--printer", "out.pdf"},
+              dir.path());
+  const ChildResult run = child.Wait(std::chrono::seconds(20));
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadWholeFile(dir / "out-2.pdf.part"), "someone's file");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "out.pdf.part"));
+  for (const char* name : {"out.pdf", "out-2.pdf"}) {
+    EXPECT_EQ(Output("pdfinfo " + (dir / name) + " | grep -c '^Pages:'"), "1\n")
+        << name;
+  }
+  // Nothing of the pages' own files is left.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"child-stderr", "child-stdout",
+                                             "out-2.pdf", "out-2.pdf.part",
+                                             "out.pdf", "out.pdf.part"}));
+}
+
+// A name whose printouts' names would not fit is refused before anything
+// runs; the longest that fits prints its second printout too.
+TEST_F(PdfPrintout, ANameAtTheLimitPrintsOneOverIsRefused) {
+  const std::string script =
+      MarksScript({}) + "P{Enter}Y" + MarksScript({}) + "P{Enter}N";
+  const std::string longest = std::string(241 - 4, 'n') + ".pdf";
+  const ChildResult fits = RunChild(
+      {"--headless", "--keys", script, "--printer", longest}, dir.path());
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_TRUE(
+      std::filesystem::exists(dir / (std::string(241 - 4, 'n') + "-2.pdf")));
+  const ChildResult over = RunChild(
+      {"--headless", "--keys", script, "--printer", "n" + longest}, dir.path());
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(std::count(over.err.begin(), over.err.end(), '\n'), 1);
+  EXPECT_NE(over.err.find("241 bytes at most"), std::string::npos) << over.err;
 }
 
 TEST_F(PdfPrintout, AFullDiskLeavesTheEarlierPagesAsAValidPdf) {

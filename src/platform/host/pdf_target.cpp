@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "platform/ega/cp437.h"
 #include "platform/host/fd.h"
@@ -260,6 +261,29 @@ cairo_status_t WritePdfPages(std::span<const std::uint8_t> bytes, int pages,
   return status;
 }
 
+// A new file of a name of its own beside `path` (".NAME.XXXXXX"), never one
+// that is there already: nothing planted there, a FIFO say, is opened.
+Fd CreateBeside(const std::string& path, std::string& made) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand random(std::random_device{}());
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix(6, 'x');
+    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+    made = folder + "." + name + "." + suffix;
+    Fd fd(::open(
+        made.c_str(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+        0644));
+    if (fd || errno != EEXIST) return fd;
+  }
+  return Fd();
+}
+
 }  // namespace
 
 void PdfTarget::Render(bool all) {
@@ -268,11 +292,9 @@ void PdfTarget::Render(bool all) {
 
   // Into a new file beside the printout, then over it: the printout file is
   // always a whole PDF.
-  const std::string part = path_ + ".part";
+  std::string part;
   Sink sink;
-  sink.fd.reset(::open(part.c_str(),
-                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                       0644));
+  sink.fd = CreateBeside(path_, part);
   if (!sink.fd) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
   const cairo_status_t status =
       WritePdfPages(bytes_, pages, paper_, font_, &Sink::Write, &sink);

@@ -3,6 +3,7 @@
 // fixed-pitch font, as real text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +14,11 @@
 namespace chirovista {
 
 enum class Paper { kLetter, kA4 };
+
+// The longest NAME.pdf a PDF target takes: its printouts NAME-99999.pdf and
+// their temporary files (".NAME-99999.pdf.XXXXXX") still fit a file name's
+// 255 bytes.
+inline constexpr std::size_t kLongestPdfName = 255 - 8 - 6;
 
 // The title of every printout, as PDF metadata and as a print job's name.
 inline constexpr const char* kPrintoutTitle =

@@ -45,6 +45,14 @@ std::variant<PrinterSpec, std::string> PrinterSpec::Parse(
   } else {
     spec.kind = EndsInPdf(target) ? Kind::kPdf : Kind::kPath;
     spec.path = std::string(target);
+    const std::size_t slash = spec.path.rfind('/');
+    const std::size_t name_bytes =
+        spec.path.size() - (slash == std::string::npos ? 0 : slash + 1);
+    if (spec.kind == Kind::kPdf && name_bytes > kLongestPdfName) {
+      return "--printer " + Printable(target) + ": a PDF file's name may be " +
+             std::to_string(kLongestPdfName) +
+             " bytes at most, so that its printouts' names fit";
+    }
   }
   return spec;
 }
