@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "platform/devices/message.h"
 
@@ -75,11 +76,29 @@ SignalWatch::SignalWatch(std::function<void()> wake) : wake_(std::move(wake)) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal_fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC));
   stop_fd_.reset(::eventfd(0, EFD_CLOEXEC));
-  if (!signal_fd_ || !stop_fd_) {
-    SayOnStderr(std::string("cannot watch for signals: ") +
-                std::strerror(errno));
+  if (!signal_fd_ || !stop_fd_ || interrupt_.fd() < 0) {
+    GiveUp(set, std::strerror(errno));
     return;
   }
+  try {
+    StartWatching();
+  } catch (const std::system_error& error) {
+    GiveUp(set, error.what());
+  }
+}
+
+void SignalWatch::GiveUp(const sigset_t& set, const std::string& why) {
+  // Nobody would read them: they keep their own effect, ending the program
+  // at once.
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  signal_fd_.reset();
+  stop_fd_.reset();
+  SayOnStderr("cannot watch for signals (" + why +
+              "): SIGINT, SIGTERM and SIGHUP end the program at once, "
+              "without its clean-up");
+}
+
+void SignalWatch::StartWatching() {
   thread_ = std::thread([this] {
     for (;;) {
       pollfd fds[2] = {{signal_fd_.get(), POLLIN, 0},

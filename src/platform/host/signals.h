@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/devices/interrupt.h"
@@ -47,6 +49,11 @@ class SignalWatch {
   const Interrupt& interrupt() const { return interrupt_; }
 
  private:
+  // Leaves the signals as they were when they cannot be watched, and says
+  // so.
+  void GiveUp(const sigset_t& set, const std::string& why);
+  void StartWatching();
+
   WakingInterrupt interrupt_;
   std::function<void()> wake_;
   Fd signal_fd_;
