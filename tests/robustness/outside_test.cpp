@@ -1,8 +1,10 @@
 // What the world around the program throws at it: signals, print commands
 // that fail or never end, odd key files, trace directories that take no
 // files. Through the real program, each in a directory of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,6 +82,52 @@ TEST_F(Outside, SignalsEndTheWaitForAPrintCommandAtOnce) {
         Holds(events, "printer close\nexit " + std::to_string(c.status) + "\n"))
         << events;
   }
+}
+
+// stderr a pipe that nobody reads, full already: the program waits to say
+// its line, but a signal still ends it at once, with its status.
+TEST_F(Outside, AStalledStderrDoesNotOutlastASignal) {
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  ::fcntl(err[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, 'x');
+  while (::write(err[1], filler.data(), filler.size()) > 0) {
+  }
+  ::fcntl(err[1], F_SETFL, 0);
+  const std::string binary = CHIROVISTA_BINARY;
+  const std::string printout = dir / "printout.txt";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(err[1], STDERR_FILENO);
+    ::execl(binary.c_str(), binary.c_str(), "--headless", "--keys",
+            kPrintAndQuit, "--printer", printout.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  // It has printed and is saying so.
+  ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(printout).empty(); }));
+  ::usleep(300'000);
+  ::kill(pid, SIGTERM);
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  bool ended = false;
+  while (std::chrono::steady_clock::now() - start < 5s) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    ::usleep(20'000);
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ::close(err[0]);
+  EXPECT_TRUE(ended) << "still waiting to write after SIGTERM";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
 }
 
 TEST_F(Outside, APrintCommandThatFailsIsSaidAndEndsTheRunWithOne) {

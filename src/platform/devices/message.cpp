@@ -25,10 +25,16 @@ std::string Printable(std::string_view text, std::size_t max_bytes) {
 
 namespace {
 
+void PlainWrite(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 struct HeldLines {
   std::mutex guard;
   bool holding = false;
   std::string lines;
+  StderrWriter writer = &PlainWrite;
 };
 
 HeldLines& Held() {
@@ -36,12 +42,13 @@ HeldLines& Held() {
   return held;
 }
 
-void WriteStderr(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
-
 }  // namespace
+
+void SetStderrWriter(StderrWriter writer) {
+  HeldLines& held = Held();
+  const std::lock_guard lock(held.guard);
+  held.writer = writer != nullptr ? writer : &PlainWrite;
+}
 
 void SayOnStderr(std::string_view line) {
   std::string whole = "chirovista: ";
@@ -52,7 +59,7 @@ void SayOnStderr(std::string_view line) {
   if (held.holding) {
     held.lines += whole;
   } else {
-    WriteStderr(whole);
+    held.writer(whole);
   }
 }
 
@@ -61,7 +68,7 @@ void HoldStderrLines(bool hold) {
   const std::lock_guard lock(held.guard);
   held.holding = hold;
   if (!hold && !held.lines.empty()) {
-    WriteStderr(held.lines);
+    held.writer(held.lines);
     held.lines.clear();
   }
 }

@@ -19,6 +19,11 @@ std::string Printable(std::string_view text, std::size_t max_bytes = 40);
 // several threads never mix. Every line of the program on stderr goes here.
 void SayOnStderr(std::string_view line);
 
+// How lines reach stderr: by default a plain write; the host puts in one
+// that a signal can cut short.
+using StderrWriter = void (*)(std::string_view text);
+void SetStderrWriter(StderrWriter writer);
+
 // While `hold`, lines are kept instead (a backend draws on the terminal that
 // stderr writes to); when it ends, the kept lines are written.
 void HoldStderrLines(bool hold);

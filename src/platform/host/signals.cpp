@@ -6,8 +6,10 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +36,37 @@ void Signal(int fd) {
   }
 }
 
+// The interrupt that stderr's lines heed, while a SignalWatch lives.
+std::atomic<const Interrupt*> stderr_interrupt{nullptr};
+
+void GuardedStderr(std::string_view text) {
+  WriteUnlessInterrupted(STDERR_FILENO, text, stderr_interrupt.load());
+}
+
 }  // namespace
+
+bool WriteUnlessInterrupted(int fd, std::string_view text,
+                            const Interrupt* interrupt) {
+  while (!text.empty()) {
+    // Once the program is asked to stop, only what is taken at once.
+    const bool stopping = interrupt != nullptr && interrupt->signal() != 0;
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}};
+    if (interrupt != nullptr && !stopping) fds[1].fd = interrupt->fd();
+    const int ready = ::poll(fds, 2, stopping ? 0 : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      return false;
+    }
+    if ((fds[0].revents & POLLOUT) == 0) continue;  // raised: look again
+    // No more than a pipe takes at once when it says it takes something.
+    const std::size_t chunk = std::min<std::size_t>(text.size(), PIPE_BUF);
+    const ssize_t n = ::write(fd, text.data(), chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 WakingInterrupt::WakingInterrupt()
     : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -76,6 +108,8 @@ SignalWatch::SignalWatch(std::function<void()> wake) : wake_(std::move(wake)) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal_fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC));
   stop_fd_.reset(::eventfd(0, EFD_CLOEXEC));
+  stderr_interrupt.store(&interrupt_);
+  SetStderrWriter(&GuardedStderr);
   if (!signal_fd_ || !stop_fd_ || interrupt_.fd() < 0) {
     GiveUp(set, std::strerror(errno));
     return;
@@ -120,6 +154,8 @@ void SignalWatch::StartWatching() {
 }
 
 SignalWatch::~SignalWatch() {
+  SetStderrWriter(nullptr);
+  stderr_interrupt.store(nullptr);
   if (thread_.joinable()) {
     Signal(stop_fd_.get());
     thread_.join();

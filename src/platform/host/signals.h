@@ -8,6 +8,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/devices/interrupt.h"
@@ -36,10 +37,18 @@ class WakingInterrupt final : public Interrupt {
   Fd fd_;
 };
 
+// Writes all of `text` to `fd`, waiting while it takes nothing, unless
+// `interrupt` (may be null) is raised: from then on, what `fd` does not take
+// at once is dropped. So a stalled reader never outlasts a signal. False when
+// not all was written.
+bool WriteUnlessInterrupted(int fd, std::string_view text,
+                            const Interrupt* interrupt);
+
 class SignalWatch {
  public:
   // Blocks the signals for this thread and every thread made after it; make
-  // it before any other thread starts. `wake` runs on the watching thread
+  // it before any other thread starts. While it lives, stderr's lines are
+  // written with WriteUnlessInterrupted. `wake` runs on the watching thread
   // after the interrupt is raised, to wake a blocked wait.
   explicit SignalWatch(std::function<void()> wake = {});
   ~SignalWatch();

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 
 #include "platform/devices/run_control.h"
 #include "platform/ega/screen_text.h"
+#include "platform/host/signals.h"
 
 namespace chirovista {
 namespace {
@@ -19,11 +19,12 @@ std::int64_t SteadyUs() {
       .count();
 }
 
-void SayLines(const std::vector<std::string>& lines) {
+// A reader that stalls holds the program up, but never past a signal.
+void SayLines(const std::vector<std::string>& lines,
+              const Interrupt* interrupt) {
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  WriteUnlessInterrupted(STDOUT_FILENO, out, interrupt);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ void PlainBackend::SayChanges(const Display& display) {
     }
   }
   lines.insert(lines.end(), news.lines.begin(), news.lines.end());
-  SayLines(lines);
+  SayLines(lines, settings_.interrupt);
   said_ = rows;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/devices/message.h"
 #include "platform/devices/run_control.h"
 #include "platform/ega/screen_text.h"
+#include "platform/host/signals.h"
 
 namespace chirovista {
 namespace {
@@ -279,8 +280,7 @@ void TerminalBackend::ShowTextScreen(const Display& display) {
     }
     start = end + 1;
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  WriteUnlessInterrupted(STDOUT_FILENO, out, settings_.interrupt);
 }
 
 }  // namespace chirovista
