@@ -215,10 +215,34 @@ TEST_F(PdfPrintout, ANameAtTheLimitPrintsOneOverIsRefused) {
   EXPECT_NE(over.err.find("241 bytes at most"), std::string::npos) << over.err;
 }
 
+// A disk with room for the finished printout but not for two copies of it
+// still takes it: each page needs no more room than the file it makes.
+TEST_F(PdfPrintout, ADiskWithRoomForThePrintoutAloneTakesIt) {
+  const std::string disk = dir / "disk";
+  std::filesystem::create_directories(disk);
+  // The five pages of every mark take 21 kB: six of tmpfs's 4 kB pages.
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=28k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  }
+  const ChildResult run =
+      RunChild({"--headless", "--keys", MarksScript(AllPicks()) + "P{Enter}N",
+                "--printer", disk + "/out.pdf"},
+               dir.path());
+  const std::string info = Output("pdfinfo '" + disk + "/out.pdf' 2>&1");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(disk)) {
+    files.push_back(entry.path().filename().string());
+  }
+  ::umount2(disk.c_str(), MNT_DETACH);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(info.find("Pages:           5"), std::string::npos) << info;
+  EXPECT_EQ(files, std::vector<std::string>{"out.pdf"});
+}
+
 TEST_F(PdfPrintout, AFullDiskLeavesTheEarlierPagesAsAValidPdf) {
   const std::string disk = dir / "disk";
   std::filesystem::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=24k") != 0) {
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): no full "
                     "disk to print to";
   }

@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <fcntl.h>
 #include <ft2build.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include FT_FREETYPE_H
 
@@ -286,6 +287,28 @@ Fd CreateBeside(const std::string& path, std::string& made) {
 
 }  // namespace
 
+int PdfTarget::WritePages(int pages, Fd fd) const {
+  Sink sink;
+  sink.fd = std::move(fd);
+  const cairo_status_t status =
+      WritePdfPages(bytes_, pages, paper_, font_, &Sink::Write, &sink);
+  if (status == CAIRO_STATUS_FILE_NOT_FOUND) return kNoFont;
+  const bool written = status == CAIRO_STATUS_SUCCESS && sink.err == 0;
+  const int err = sink.err != 0 ? sink.err : EIO;
+  if (!sink.fd.Close() && written) return errno;
+  return written ? 0 : err;
+}
+
+int PdfTarget::Rewrite(int pages) const {
+  Fd own(::open(path_.c_str(),
+                O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!own) return errno;
+  struct stat info {};
+  if (::fstat(own.get(), &info) != 0 || !S_ISREG(info.st_mode)) return EINVAL;
+  if (pages == 0) return own.Close() ? 0 : errno;
+  return WritePages(pages, std::move(own));
+}
+
 void PdfTarget::Render(bool all) {
   const int pages = PdfPageCount(bytes_, all);
   if (pages == 0 || (pages == pages_rendered_ && !all)) return;
@@ -293,27 +316,27 @@ void PdfTarget::Render(bool all) {
   // Into a new file beside the printout, then over it: the printout file is
   // always a whole PDF.
   std::string part;
-  Sink sink;
-  sink.fd = CreateBeside(path_, part);
-  if (!sink.fd) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
-  const cairo_status_t status =
-      WritePdfPages(bytes_, pages, paper_, font_, &Sink::Write, &sink);
-  if (status == CAIRO_STATUS_FILE_NOT_FOUND) {  // no font
-    sink.fd.reset();
-    ::unlink(part.c_str());
-    throw PrinterError{PrinterErrorKind::kOther, 0};
+  Fd beside = CreateBeside(path_, part);
+  if (!beside) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  int err = WritePages(pages, std::move(beside));
+  if (err == 0 && ::rename(part.c_str(), path_.c_str()) == 0) {
+    pages_rendered_ = pages;
+    return;
   }
-  const bool written = status == CAIRO_STATUS_SUCCESS && sink.err == 0;
-  const int err = sink.err != 0 ? sink.err : EIO;
-  if (!sink.fd.Close() && written) {
-    ::unlink(part.c_str());
-    throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  if (err == 0) err = errno;
+  ::unlink(part.c_str());
+  if (err == kNoFont) throw PrinterError{PrinterErrorKind::kOther, 0};
+  // A disk without room for both files: the printout's own file is written
+  // over, which needs no more room than the new pages. Should that fail as
+  // well, the pages before go back in: they fit, as they were there.
+  if (err == ENOSPC || err == EDQUOT) {
+    if (const int in_place = Rewrite(pages); in_place == 0) {
+      pages_rendered_ = pages;
+      return;
+    }
+    Rewrite(pages_rendered_);
   }
-  if (!written || ::rename(part.c_str(), path_.c_str()) != 0) {
-    ::unlink(part.c_str());
-    throw PrinterError{PrinterErrorKindOfErrno(written ? errno : err), 0};
-  }
-  pages_rendered_ = pages;
+  throw PrinterError{PrinterErrorKindOfErrno(err), 0};
 }
 
 std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/devices/printer.h"
+#include "platform/host/fd.h"
 
 namespace chirovista {
 
@@ -49,6 +50,12 @@ class PdfTarget : public PrinterTarget {
   // Writes the pages so far (and the last, unfinished one when `all`) to
   // the file; throws PrinterError.
   void Render(bool all);
+  // Lays `pages` pages out into `fd` and closes it: 0, kNoFont, or the
+  // errno of what failed.
+  static constexpr int kNoFont = -1;
+  int WritePages(int pages, Fd fd) const;
+  // Writes `pages` pages over the printout's own file (none: empties it).
+  int Rewrite(int pages) const;
 
   std::string base_;  // NAME without .pdf
   Paper paper_;
