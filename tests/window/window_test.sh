@@ -46,16 +46,27 @@ current_window() {
   w=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | tail -n 1)
   if [[ -n $w ]]; then win=$w; export WINDOW_ID=$w; fi
 }
-check() {  # check NAME TRACE.png: waits up to 10 s for the window to match
-  for _ in $(seq 200); do
-    current_window
-    if "$grab" compare "$2" 2>/dev/null; then echo "ok: $1"; return; fi
+# Every wait is by the clock, not by a count of tries, so that a loaded
+# machine (each try slower) waits as long as an idle one.
+wait_until() {  # wait_until SECONDS COMMAND...: whether it held in time
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS >= deadline)) && return 1
     sleep 0.05
   done
-  "$grab" compare "$2"; failed "$1 (waited 10 s for the picture)"
+}
+grab_matches() { current_window; timeout 10 "$grab" compare "$1" 2>/dev/null; }
+check() {  # check NAME TRACE.png: waits up to 20 s for the window to match
+  if wait_until 20 grab_matches "$2"; then echo "ok: $1"; return; fi
+  "$grab" compare "$2"; failed "$1 (waited 20 s for the picture)"
   if ! kill -0 "$app_pid" 2>/dev/null; then
     wait "$app_pid"; echo "(the program ended with $?)"; cat "$work/err"
   fi
+}
+window_shown() {
+  current_window
+  [[ -n $win ]] && xdotool getwindowgeometry "$win" >/dev/null 2>&1
 }
 start() {  # start ASPECT SCALE [OPTIONS]: in a directory of its own
   mkdir -p "$work/cwd"
@@ -64,25 +75,17 @@ start() {  # start ASPECT SCALE [OPTIONS]: in a directory of its own
   app_pid=$!
   export CHIROVISTA_ASPECT=$1
   win=""
-  for _ in $(seq 600); do
-    current_window
-    if [[ -n $win ]] && xdotool getwindowgeometry "$win" >/dev/null 2>&1; then
-      return
-    fi
-    sleep 0.05
-  done
+  if wait_until 30 window_shown; then return; fi
   echo "FAIL: no window after 30 s"
   if kill -0 "$app_pid" 2>/dev/null; then echo "(the program is running)"; else
     wait "$app_pid"; echo "(the program ended with $?)"; fi
   cat "$work/err"; exit 1
 }
-wait_exit() {  # the program's exit status, or a failure after 10 s
-  for _ in $(seq 200); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_exit() {  # the program's exit status, or a failure after 20 s
+  wait_until 20 ended
   if kill -0 "$app_pid" 2>/dev/null; then
-    kill -KILL "$app_pid"; failed "the program did not end within 10 s"
+    kill -KILL "$app_pid"; failed "the program did not end within 20 s"
   fi
   wait "$app_pid"
 }
@@ -116,7 +119,7 @@ done
 # PrintScreen saves the screen as the trace would; the program never sees
 # the key.
 key Print
-for _ in $(seq 100); do [[ -s $work/cwd/chirovista-screen-0001.png ]] && break; sleep 0.05; done
+wait_until 10 test -s "$work/cwd/chirovista-screen-0001.png"
 if cmp -s "$work/cwd/chirovista-screen-0001.png" "$(screen "$n")"; then
   echo "ok: PrintScreen saved the screen as the trace has it"
 else
@@ -126,14 +129,14 @@ grep -q "the screen went to chirovista-screen-0001.png" "$work/err" &&
   echo "ok: its name on stderr" || { failed "no name on stderr"; cat "$work/err"; }
 check "the report page after PrintScreen" "$(screen "$n")"
 # Full screen and back with Alt+Enter: the picture at whole pixels, centred.
+sized() { [[ $(size_of) == "$1" ]]; }
+not_sized() { [[ $(size_of) != "$1" ]]; }
 key alt+Return
-for _ in $(seq 100); do [[ $(size_of) == 1600x1200 ]] && break; sleep 0.05; done
-[[ $(size_of) == 1600x1200 ]] && echo "ok: Alt+Enter fills the screen" ||
+wait_until 20 sized 1600x1200 && echo "ok: Alt+Enter fills the screen" ||
   failed "Alt+Enter: the window is $(size_of)"
 check "the report page in full screen" "$(screen "$n")"
 key alt+Return
-for _ in $(seq 100); do [[ $(size_of) != 1600x1200 ]] && break; sleep 0.05; done
-[[ $(size_of) != 1600x1200 ]] && echo "ok: Alt+Enter again leaves full screen" ||
+wait_until 20 not_sized 1600x1200 && echo "ok: Alt+Enter again leaves full screen" ||
   failed "still full screen"
 check "the report page in the window again" "$(screen "$n")"
 key Escape 2>/dev/null  # the window is gone before the key is let go
@@ -163,7 +166,7 @@ for round in $(seq 8); do
   start 4:3 1
   for size in 700x500 1200x900 500x700 900x480; do
     xdotool windowsize "$win" "${size%x*}" "${size#*x}"
-    for _ in $(seq 100); do [[ $(size_of) == "$size" ]] && break; sleep 0.02; done
+    wait_until 10 sized "$size"
   done
   "$grab" close - || failed "could not close"
   wait_exit; status=$?

@@ -26,6 +26,10 @@ struct Image {
   std::vector<unsigned char> rgb;
 };
 
+// An X error (a window replaced or resized between two requests: BadMatch,
+// BadWindow) fails the request at hand, not the whole tool.
+int IgnoreError(Display* /*x*/, XErrorEvent* /*error*/) { return 0; }
+
 bool Grab(Display* x, Window w, Image& image) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(x, w, &attributes) == 0) return false;
@@ -177,6 +181,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "x11_grab: no X display\n");
     return 2;
   }
+  XSetErrorHandler(&IgnoreError);
   const int status = Command(x, argv);
   XCloseDisplay(x);
   return status;
