@@ -95,7 +95,18 @@ expect_exit() {  # expect_exit STATUS WHAT
     failed "$2 ended with $status"; cat "$work/err"; fi
 }
 type_keys() { current_window; xdotool type --window "$win" --delay 30 "$1"; }
-key() { current_window; xdotool key --window "$win" "$@"; }
+# Keys with Alt go through the server's own keyboard (XTEST) to the
+# focused window: a synthetic event's Alt is not in the keyboard state that
+# SDL reads back, and on a busy machine it would read Alt as let go.
+key() {
+  current_window
+  if [[ $1 == alt+* ]]; then
+    timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key "$@"
+  else
+    xdotool key --window "$win" "$@"
+  fi
+}
 size_of() { current_window; xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
 
 # The headless trace of the same keys, one key at each idle point, so that

@@ -15,6 +15,15 @@ inline constexpr std::size_t kShownPathBytes = 200;
 
 std::string Printable(std::string_view text, std::size_t max_bytes = 40);
 
+// `parts` one after another, in one string built once: for messages made
+// in loops.
+template <typename... Parts>
+std::string Concat(const Parts&... parts) {
+  std::string text;
+  (text.append(std::string_view(parts)), ...);
+  return text;
+}
+
 // Writes "chirovista: `line`" and a line end at once, so that the lines of
 // several threads never mix. Every line of the program on stderr goes here.
 void SayOnStderr(std::string_view line);

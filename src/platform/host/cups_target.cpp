@@ -444,10 +444,9 @@ bool CupsTarget::Settle() {
             queue.message.empty() ? because : ": " + Shown(queue.message);
         const auto left =
             std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now());
-        SayOnStderr("job " + name + " is stopped in " + where + why +
-                    "; waiting up to " +
-                    std::to_string(std::max<long long>(left.count(), 0)) +
-                    " s for it");
+        SayOnStderr(Concat(
+            "job ", name, " is stopped in ", where, why, "; waiting up to ",
+            std::to_string(std::max<long long>(left.count(), 0)), " s for it"));
         it->stop_said = true;
       }
       switch (next.step) {
@@ -456,28 +455,27 @@ bool CupsTarget::Settle() {
           ++it;
           continue;
         case SettleStep::kGiveUp:
-          SayOnStderr("the print server does not say how job " + name + " on " +
-                      where + " went (" + unanswered + ")");
+          SayOnStderr(Concat("the print server does not say how job ", name,
+                             " on ", where, " went (", unanswered, ")"));
           break;
         case SettleStep::kDone:
           break;
         case SettleStep::kFailed:
-          SayOnStderr(
-              "the printout to " + where + " as job " + name + " failed: " +
-              std::string(PrinterErrorMessage(PrinterErrorKind::kFault)) +
-              " (the job was " +
-              (state == kJobCanceled ? "cancelled" : "aborted") + because +
-              ")");
+          SayOnStderr(Concat(
+              "the printout to ", where, " as job ", name, " failed: ",
+              PrinterErrorMessage(PrinterErrorKind::kFault), " (the job was ",
+              state == kJobCanceled ? "cancelled" : "aborted", because, ")"));
           all_well = false;
           break;
         case SettleStep::kFailedStopped:
-          SayOnStderr("the printout to " + where + " as job " + name +
-                      " failed: it is stopped in the queue, where it stays");
+          SayOnStderr(Concat("the printout to ", where, " as job ", name,
+                             " failed: it is stopped in the queue, where it "
+                             "stays"));
           all_well = false;
           break;
         case SettleStep::kLeftToQueue:
-          SayOnStderr("job " + name + " on " + where +
-                      " is not printed yet; it is left to the queue");
+          SayOnStderr(Concat("job ", name, " on ", where,
+                             " is not printed yet; it is left to the queue"));
           break;
       }
       it = jobs_.erase(it);

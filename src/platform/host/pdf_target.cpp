@@ -17,6 +17,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/devices/message.h"
 #include "platform/ega/cp437.h"
 #include "platform/host/fd.h"
 
@@ -275,7 +276,7 @@ Fd CreateBeside(const std::string& path, std::string& made) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string suffix(6, 'x');
     for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
-    made = folder + "." + name + "." + suffix;
+    made = Concat(folder, ".", name, ".", suffix);
     Fd fd(::open(
         made.c_str(),
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
