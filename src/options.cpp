@@ -77,11 +77,12 @@ constexpr std::array kOptions{
                 }},
     OptionEntry{"--printer", "TARGET", kPrinterTargetForms,
                 [](const std::string& v, Options& o) {
-                  auto spec = PrinterSpec::Parse(v);
-                  if (auto* problem = std::get_if<std::string>(&spec)) {
+                  auto destination = PrinterDestination::Parse(v);
+                  if (auto* problem = std::get_if<std::string>(&destination)) {
                     return *problem;
                   }
-                  o.printer = std::get<PrinterSpec>(std::move(spec));
+                  o.printer =
+                      std::get<PrinterDestination>(std::move(destination));
                   return std::string();
                 }},
     OptionEntry{"--paper", "letter|a4",

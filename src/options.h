@@ -9,7 +9,7 @@
 #include "platform/devices/date.h"
 #include "platform/ega/scaler.h"
 #include "platform/host/pdf_target.h"
-#include "platform/host/printer_spec.h"
+#include "platform/host/printer_destination.h"
 
 namespace chirovista {
 
@@ -20,7 +20,7 @@ struct Options {
   std::optional<std::string> keys;
   std::optional<std::string> keys_file;
   std::optional<std::string> trace_dir;
-  PrinterSpec printer = PrinterSpec::Default();
+  PrinterDestination printer = PrinterDestination::Default();
   Paper paper = Paper::kLetter;  // for PDF printouts
   std::optional<CalendarDate> date;
   bool no_ega = false;

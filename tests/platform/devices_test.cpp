@@ -23,7 +23,7 @@
 #include "platform/devices/run_control.h"
 #include "platform/ega/columns.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/host/printer_spec.h"
+#include "platform/host/printer_destination.h"
 #include "platform/host/printer_targets.h"
 #include "support/scratch.h"
 
@@ -176,11 +176,11 @@ TEST(PrinterTargets, FileIsAppendedAndMissingDirectoryIsUnavailable) {
 
 // The target a --printer value names.
 std::unique_ptr<PrinterTarget> MakeTarget(const std::string& text) {
-  return std::get<PrinterSpec>(PrinterSpec::Parse(text)).Make();
+  return std::get<PrinterDestination>(PrinterDestination::Parse(text)).Make();
 }
 
-TEST(PrinterSpecs, ReadEachFormOnceAndSayWhereTheyPoint) {
-  using Kind = PrinterSpec::Kind;
+TEST(PrinterDestinations, ReadEachFormOnceAndSayWhereTheyPoint) {
+  using Kind = PrinterDestination::Kind;
   const std::string here = std::filesystem::current_path().string();
   struct Case {
     std::string text;
@@ -200,18 +200,20 @@ TEST(PrinterSpecs, ReadEachFormOnceAndSayWhereTheyPoint) {
       {"tab\tname", Kind::kPath, here + "/tab\\x09name"},
   };
   for (const Case& c : cases) {
-    auto parsed = PrinterSpec::Parse(c.text);
-    ASSERT_TRUE(std::holds_alternative<PrinterSpec>(parsed)) << c.text;
-    const auto& spec = std::get<PrinterSpec>(parsed);
-    EXPECT_EQ(spec.kind, c.kind) << c.text;
-    EXPECT_EQ(spec.Describe(), c.described) << c.text;
+    auto parsed = PrinterDestination::Parse(c.text);
+    ASSERT_TRUE(std::holds_alternative<PrinterDestination>(parsed)) << c.text;
+    const auto& destination = std::get<PrinterDestination>(parsed);
+    EXPECT_EQ(destination.kind, c.kind) << c.text;
+    EXPECT_EQ(destination.Describe(), c.described) << c.text;
   }
-  EXPECT_EQ(std::get<PrinterSpec>(PrinterSpec::Parse("|lp -d x")).words,
-            (std::vector<std::string>{"lp", "-d", "x"}));
-  EXPECT_EQ(PrinterSpec::Default().Describe(),
+  EXPECT_EQ(
+      std::get<PrinterDestination>(PrinterDestination::Parse("|lp -d x")).words,
+      (std::vector<std::string>{"lp", "-d", "x"}));
+  EXPECT_EQ(PrinterDestination::Default().Describe(),
             here + "/chirovista-printout.txt");
   for (const char* bad : {"", "|", "|  ", "cups:a/b", "cups:two words"}) {
-    EXPECT_TRUE(std::holds_alternative<std::string>(PrinterSpec::Parse(bad)))
+    EXPECT_TRUE(
+        std::holds_alternative<std::string>(PrinterDestination::Parse(bad)))
         << bad;
   }
 }

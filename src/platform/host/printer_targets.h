@@ -1,5 +1,5 @@
 // Real printer targets: a file or device (appended to), or a command that
-// takes the bytes on its standard input. PrinterSpec makes them.
+// takes the bytes on its standard input. PrinterDestination makes them.
 #pragma once
 
 #include <memory>

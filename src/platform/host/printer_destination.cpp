@@ -1,4 +1,4 @@
-#include "platform/host/printer_spec.h"
+#include "platform/host/printer_destination.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,43 +25,44 @@ bool EndsInPdf(std::string_view target) {
 
 }  // namespace
 
-std::variant<PrinterSpec, std::string> PrinterSpec::Parse(
+std::variant<PrinterDestination, std::string> PrinterDestination::Parse(
     std::string_view target) {
-  PrinterSpec spec;
+  PrinterDestination destination;
   if (target.starts_with('|')) {
-    spec.kind = Kind::kCommand;
+    destination.kind = Kind::kCommand;
     std::istringstream in{std::string(target.substr(1))};
-    for (std::string word; in >> word;) spec.words.push_back(word);
-    if (spec.words.empty()) return "option --printer needs a path or |COMMAND";
+    for (std::string word; in >> word;) destination.words.push_back(word);
+    if (destination.words.empty())
+      return "option --printer needs a path or |COMMAND";
   } else if (target.starts_with(kQueuePrefix)) {
-    spec.kind = Kind::kQueue;
-    spec.queue = std::string(target.substr(kQueuePrefix.size()));
-    if (const std::string problem = CupsQueueNameProblem(spec.queue);
+    destination.kind = Kind::kQueue;
+    destination.queue = std::string(target.substr(kQueuePrefix.size()));
+    if (const std::string problem = CupsQueueNameProblem(destination.queue);
         !problem.empty()) {
       return "--printer " + Printable(target) + ": the queue's name " + problem;
     }
   } else if (target.empty()) {
     return "option --printer needs a path or |COMMAND";
   } else {
-    spec.kind = EndsInPdf(target) ? Kind::kPdf : Kind::kPath;
-    spec.path = std::string(target);
-    const std::size_t slash = spec.path.rfind('/');
+    destination.kind = EndsInPdf(target) ? Kind::kPdf : Kind::kPath;
+    destination.path = std::string(target);
+    const std::size_t slash = destination.path.rfind('/');
     const std::size_t name_bytes =
-        spec.path.size() - (slash == std::string::npos ? 0 : slash + 1);
-    if (spec.kind == Kind::kPdf && name_bytes > kLongestPdfName) {
+        destination.path.size() - (slash == std::string::npos ? 0 : slash + 1);
+    if (destination.kind == Kind::kPdf && name_bytes > kLongestPdfName) {
       return "--printer " + Printable(target) + ": a PDF file's name may be " +
              std::to_string(kLongestPdfName) +
              " bytes at most, so that its printouts' names fit";
     }
   }
-  return spec;
+  return destination;
 }
 
-PrinterSpec PrinterSpec::Default() {
+PrinterDestination PrinterDestination::Default() {
   return {Kind::kPath, std::string(kDefaultPrinterPath), {}, {}};
 }
 
-std::string PrinterSpec::Describe() const {
+std::string PrinterDestination::Describe() const {
   switch (kind) {
     case Kind::kCommand:
       return "the command " + Printable(JoinedWords(words), kShownPathBytes);
@@ -77,8 +78,8 @@ std::string PrinterSpec::Describe() const {
   return Printable(ec ? path : absolute.string(), kShownPathBytes);
 }
 
-std::unique_ptr<PrinterTarget> PrinterSpec::Make(const Interrupt* interrupt,
-                                                 Paper paper) const {
+std::unique_ptr<PrinterTarget> PrinterDestination::Make(
+    const Interrupt* interrupt, Paper paper) const {
   switch (kind) {
     case Kind::kCommand:
       return std::make_unique<CommandTarget>(words, interrupt);

@@ -1,5 +1,6 @@
-// Where printouts go, as --printer names it: read once into a PrinterSpec,
-// which then says where it points (for messages) and makes its target.
+// Where printouts go, as --printer names it: read once into a
+// PrinterDestination, which then says where it points (for messages) and makes
+// its target.
 #pragma once
 
 #include <memory>
@@ -27,7 +28,7 @@ inline constexpr std::string_view kPrinterTargetForms =
 inline constexpr std::string_view kDefaultPrinterPath =
     "chirovista-printout.txt";
 
-struct PrinterSpec {
+struct PrinterDestination {
   enum class Kind {
     kPath,     // a file or device, appended to
     kPdf,      // NAME.pdf: a PDF file a printout
@@ -36,9 +37,10 @@ struct PrinterSpec {
   };
 
   // What a --printer value names, or the one-line problem with it.
-  static std::variant<PrinterSpec, std::string> Parse(std::string_view target);
+  static std::variant<PrinterDestination, std::string> Parse(
+      std::string_view target);
   // The file chirovista-printout.txt in the current directory.
-  static PrinterSpec Default();
+  static PrinterDestination Default();
 
   // As the line after each printout names it: the absolute path, "the
   // print queue Q", "the default print queue", "the command C ARGS".
