@@ -481,6 +481,11 @@ TEST(PrinterTargets, CommandThatDoesNotEndIsLeftRunning) {
 // Signals that cannot be watched (no descriptor left for the signalfd) keep
 // their own effect, and the program says so: nobody would read them.
 TEST(SignalWatch, WhenItCannotWatchTheSignalsEndTheProgram) {
+#if defined(CHIROVISTA_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own for "
+                  "its checks (a pipe to probe memory), which this test "
+                  "takes away";
+#endif
   int err_pipe[2];
   ASSERT_EQ(::pipe(err_pipe), 0);
   const pid_t pid = ::fork();
