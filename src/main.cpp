@@ -55,8 +55,7 @@ std::vector<std::pair<std::string, std::string>> PictureNames() {
 
 int main(int argc, char** argv) {
   // Before any thread starts, so that every thread leaves the signals to
-  // the watcher.
-  // A terminal's resizes are read by its backend from a signalfd.
+  // the watcher, and a terminal's resizes to its backend's signalfd.
   sigset_t winch;
   sigemptyset(&winch);
   sigaddset(&winch, SIGWINCH);
