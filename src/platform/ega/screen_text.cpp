@@ -86,4 +86,26 @@ std::string ScreenText(const Display& display) {
   return text;
 }
 
+std::vector<std::string> ScreenRows(const Display& display) {
+  const std::string text = ScreenText(display);
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    std::string row = text.substr(start, end - start);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(std::move(row));
+    start = end + 1;
+  }
+  return rows;
+}
+
+std::vector<std::string> PlainScreenLines(const Display& display) {
+  std::vector<std::string> rows = ScreenRows(display);
+  const auto holds = [](const std::string& row) { return !row.empty(); };
+  const auto first = std::find_if(rows.begin(), rows.end(), holds);
+  const auto last = std::find_if(rows.rbegin(), rows.rend(), holds).base();
+  if (first >= last) return {};
+  return {first, last};
+}
+
 }  // namespace chirovista

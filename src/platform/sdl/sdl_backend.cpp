@@ -449,16 +449,8 @@ void SdlBackend::StopTone() {
 }
 
 void SdlBackend::ShowTextScreen(const Display& display) {
-  const std::string text = ScreenText(display);
-  std::vector<std::string> rows;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    std::string row = text.substr(start, end - start);
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-    start = end + 1;
-  }
   if (isatty(STDOUT_FILENO) != 0) {
+    const std::vector<std::string> rows = ScreenRows(display);
     // Where the program put them, as on the text screen it wrote to.
     std::fputs("\x1b[2J", stdout);
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -469,12 +461,9 @@ void SdlBackend::ShowTextScreen(const Display& display) {
     std::printf("\x1b[%d;%dH", display.cursor_row(),
                 std::min(display.cursor_col(), 80));
   } else {
-    std::size_t first = 0;
-    std::size_t last = rows.size();
-    while (first < last && rows[first].empty()) ++first;
-    while (last > first && rows[last - 1].empty()) --last;
-    for (std::size_t r = first; r < last; ++r)
-      std::printf("%s\n", rows[r].c_str());
+    for (const std::string& line : PlainScreenLines(display)) {
+      std::printf("%s\n", line.c_str());
+    }
   }
   std::fflush(stdout);
 }

@@ -264,22 +264,8 @@ void TerminalBackend::StartTone(int /*freq_hz*/, std::int64_t /*duration_us*/) {
 
 void TerminalBackend::ShowTextScreen(const Display& display) {
   // Never in graphics: the program's text screen as plain lines.
-  const std::string text = ScreenText(display);
   std::string out;
-  std::size_t blank_run = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    std::string row = text.substr(start, end - start);
-    row.erase(row.find_last_not_of(' ') + 1);
-    if (row.empty()) {
-      ++blank_run;
-    } else {
-      if (!out.empty()) out.append(blank_run, '\n');
-      blank_run = 0;
-      out += row + "\n";
-    }
-    start = end + 1;
-  }
+  for (const std::string& line : PlainScreenLines(display)) out += line + "\n";
   WriteUnlessInterrupted(STDOUT_FILENO, out, settings_.interrupt);
 }
 
