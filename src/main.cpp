@@ -22,6 +22,7 @@
 #include "platform/devices/run_control.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host/key_file.h"
+#include "platform/host/printer_destination.h"
 #include "platform/host/signals.h"
 #include "platform/host/trace_files.h"
 #include "platform/sdl/sdl_backend.h"
@@ -81,6 +82,13 @@ int main(int argc, char** argv) {
     return kExitNormal;
   }
 
+  PrinterWaits printer_waits;
+  if (const char* waits = std::getenv(kPrinterWaitsVariable)) {
+    auto read = ParsePrinterWaits(waits);
+    if (auto* problem = std::get_if<std::string>(&read)) return Usage(*problem);
+    printer_waits = std::get<PrinterWaits>(read);
+  }
+
   std::string script_text;
   if (options.keys) script_text = *options.keys;
   if (options.keys_file) {
@@ -110,7 +118,8 @@ int main(int argc, char** argv) {
     trace = std::make_unique<DirectoryTrace>(*options.trace_dir);
   }
 
-  auto printer_target = options.printer.Make(&interrupt, options.paper);
+  auto printer_target =
+      options.printer.Make(&interrupt, options.paper, printer_waits);
   PlatformConfig config;
   config.no_ega = options.no_ega;
   config.date = options.date;

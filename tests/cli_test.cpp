@@ -1,6 +1,8 @@
 // The command line of the installed program: options, errors and files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/reading_script.h"
 #include "support/scratch.h"
 
 namespace chirovista::testing {
@@ -149,8 +152,7 @@ TEST_F(CommandLine, AKeyFileOfSixteenMebibytesAndNotOneByteMore) {
     script += keys;
     const std::string path = dir.path() + "/keys";
     std::ofstream(path, std::ios::binary) << script;
-    const ChildResult run =
-        RunProgramWith({"--headless", "--keys-file", path});
+    const ChildResult run = RunProgramWith({"--headless", "--keys-file", path});
     if (size == cap) {
       EXPECT_EQ(run.status, 0) << run.err;
     } else {
@@ -175,6 +177,60 @@ TEST_F(CommandLine, AFailureReportAtTheScriptsEndIsItsOutcome) {
               "chirovista: Device timeout in printer output after byte 300\n")
         << end;
   }
+}
+
+// A print command that fails is the run's failure, whether it read the
+// printout or ended without reading it: exit 1, and its status said.
+TEST_F(CommandLine, AFailedPrintCommandEndsTheRunWithOneAndItsStatus) {
+  struct Case {
+    const char* script;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"cat >/dev/null; exit 1", "failed: exit status 1"},
+      // Ends later than the printout takes to go into the pipe.
+      {"sleep 0.3; exit 1", "failed: exit status 1"},
+      {"cat >/dev/null; kill -9 $$", "failed: killed by signal 9"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = dir / "print-command.sh";
+    WriteWholeFile(script, c.script);
+    const ChildResult run = RunProgramWith({"--headless", "--keys",
+                                            "{Enter} [00000000] P {Enter} N",
+                                            "--printer", "|sh " + script});
+    EXPECT_EQ(run.status, 1) << c.script << ": " << run.err;
+    EXPECT_EQ(run.err, "chirovista: the printout to the command sh " + script +
+                           " " + c.said + "\n")
+        << c.script;
+  }
+}
+
+// The variable that shortens the printer's waits for tests is checked like
+// an option.
+TEST_F(CommandLine, ThePrinterWaitsOfTestsAreTwoNumbers) {
+  for (const char* bad :
+       {"", "5", "5,", ",5", "0,5", "5,x", "5,600001", "1,2,3", " 5,5"}) {
+    const ChildResult run = RunChild(
+        {"--headless", "--keys", "{Esc}"}, dir.path(),
+        std::string("export CHIROVISTA_TEST_PRINTER_WAITS='") + bad + "';");
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_NE(run.err.find("CHIROVISTA_TEST_PRINTER_WAITS"), std::string::npos)
+        << bad;
+  }
+  // A device that takes nothing is not ready after the shorter wait.
+  const std::string fifo = dir / "printer-fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  const ChildResult run = RunChild(
+      {"--headless", "--keys", MarksScript(AllPicks()) + "P {Enter} {Enter}",
+       "--printer", fifo},
+      dir.path(), "export CHIROVISTA_TEST_PRINTER_WAITS=300,300;");
+  ::close(reader);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("Device timeout"), std::string::npos) << run.err;
+  EXPECT_LT(run.took, std::chrono::seconds(3));
 }
 
 TEST_F(CommandLine, UnopenablePrinterIsTheProgramsOwnBusiness) {

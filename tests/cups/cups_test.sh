@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Printing through a real print server that this test starts for itself,
-# with a PDF printer: whole printouts as PDF pages, the queue's states as
-# the printer's, a retry at the not-ready screen in the window, a job
-# cancelled in a stopped queue, a server that goes away while the program
-# waits for a job, and a server that is gone.
+# with a PDF printer and a line printer: whole printouts as PDF pages, each
+# in a file of its own, the text printout to the line printer, the queue's
+# states as the printer's and said on stderr, a retry at the not-ready
+# screen in the window, a job cancelled in a stopped queue, a server that
+# goes away while the program waits for a job, a server that is gone, and
+# the spooler's own command cut short.
 # Usage: cups_test.sh BINARY. Skips (77) only where cupsd cannot start.
 set -u
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-app_pid="" jam_pid=""
+app_pid="" jam_pid="" listen_pid=""
 source "$here/cupsd.sh"
 source "$here/../support/xvfb.sh"
-trap 'kill $app_pid $jam_pid $xvfb_pid 2>/dev/null; stop_cupsd; rm -rf "$work"' EXIT
+trap 'kill $app_pid $jam_pid $listen_pid $xvfb_pid 2>/dev/null; stop_cupsd; rm -rf "$work"' EXIT
+# The printer's waits, shortened: 2 s for a queue to answer, 7 s for a job
+# at the end of the run.
+export CHIROVISTA_TEST_PRINTER_WAITS=2000,7000
 # The print server's filters run as lp, and reach their spool through here.
 chmod 0755 "$work"
 
@@ -51,6 +56,27 @@ chmod 0755 "$work/filter" "$work/filter/paper-out"
   echo "*cupsFilter: \"application/pdf 0 $work/filter/paper-out\""; } >"$work/filter/empty.ppd"
 lpadmin -p EMPTY -E -v file:///dev/null -P "$work/filter/empty.ppd" 2>&1 | grep -v deprecated
 
+# A line printer on a socket of the test's own: a raw queue, whose device
+# gets the job's bytes as they are.
+python3 -c '
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(4)
+print(server.getsockname()[1], flush=True)
+with open(sys.argv[1], "ab") as out:
+    while True:
+        client, _ = server.accept()
+        while data := client.recv(65536):
+            out.write(data)
+            out.flush()
+        client.close()
+' "$work/line-printer" >"$work/line-printer-port" &
+listen_pid=$!
+for ((i = 0; i < 50; i++)); do [[ -s $work/line-printer-port ]] && break; sleep 0.1; done
+lpadmin -p LINE -E -v "socket://127.0.0.1:$(cat "$work/line-printer-port")" -m raw 2>&1 |
+  grep -v deprecated
+
 fail=0
 failed() { echo "FAIL: $1"; fail=1; }
 marks='{Enter}12345670123456780123456789012340123456701234501234501234500'
@@ -79,7 +105,8 @@ expect() {  # expect NAME STATUS STDERR-PATTERN (empty: nothing on stderr)
   if [[ $status != "$2" ]]; then
     failed "$1 ended with $status, not $2"; cat "$work/$1/err"; return
   fi
-  if [[ -z $3 && -s $work/$1/err ]] || [[ -n $3 ]] && ! grep -Eq -- "$3" "$work/$1/err"; then
+  if { [[ -z $3 && -s $work/$1/err ]]; } ||
+     { [[ -n $3 ]] && ! grep -Eq -- "$3" "$work/$1/err"; }; then
     failed "$1: stderr does not say /$3/"; cat "$work/$1/err"; return
   fi
   echo "ok: $1"
@@ -99,8 +126,10 @@ normalised() {
            rest = substr($0, RLENGTH + 1); gsub(/ +/, " ", rest)
            print lead rest }'
 }
-# The PDF that job ID made: the PDF printer names its files after the job.
-job_pdf() { ls "$work/srv/out/"*-job_"$1".pdf 2>/dev/null | head -n 1; }
+# The PDF files made since `pdfs_before`: the PDF printer names them after
+# their jobs' titles.
+pdfs_before() { ls "$work/srv/out" >"$work/pdfs-before"; }
+new_pdfs() { ls "$work/srv/out" | grep -vxFf "$work/pdfs-before" | sed "s|^|$work/srv/out/|"; }
 job_id() { sed -n "s/.* as job $1-\([0-9]*\)\$/\1/p" "$work/$2/err"; }
 wait_for() {  # wait_for WHAT COMMAND...: up to 20 s
   local what=$1 i; shift
@@ -112,27 +141,50 @@ wait_for() {  # wait_for WHAT COMMAND...: up to 20 s
   return 1
 }
 
+# In the window, beside the other cases, on a queue of its own: the queue
+# disabled, the not-ready screen; the queue enabled, a key, and the
+# printout comes out, once.
+screen_shows() { grep -lF "$1" "$work/window/trace"/screen-*.txt >/dev/null 2>&1; }
+key() {
+  local win
+  win=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | tail -n 1)
+  [[ -n $win ]] && xdotool key --window "$win" "$1" 2>/dev/null
+}
+window=""
+if ! command -v xdotool >/dev/null; then
+  echo "note: xdotool is not installed; the retry in the window is not tried"
+elif ! start_xvfb "$work"; then
+  echo "note: $xvfb_reason; the retry in the window is not tried"
+else
+  window=yes
+  add_pdf_queue WINDOW
+  cupsdisable WINDOW
+  mkdir -p "$work/window"
+  (cd "$work/window" && exec "$bin" --mute --scale 1 --date 1991-03-07 \
+    --keys "{Enter}00000000P" --printer cups:WINDOW --trace trace >out 2>err) &
+  app_pid=$!
+fi
+
 # The server goes away while the program waits for the stopped job, and
-# comes back: the question is asked again, and the job is still seen
-# stopped when the wait ends.
+# comes back within the 2 s a question is given: the question is asked
+# again, and the job is still seen stopped when the wait ends.
 if wait_for "the jammed job to stop" grep -q "is stopped in the print queue JAMMED" \
     "$work/jammed/err"; then
   stop_cupsd
-  sleep 2
   start_cupsd "$work/srv" || failed "the print server did not start again: $cupsd_reason"
 fi
 
 # A whole reading, all fifty marks, on both sheets: five pages whose text is
 # the text printout's.
+run text out.txt "${marks}P{Enter}N"
 for paper in letter a4; do
   name=fifty-$paper
+  pdfs_before
   run "$name" cups:PDF "${marks}P{Enter}N" --paper "$paper"
   expect "$name" 0 "^chirovista: the printout went to the print queue PDF as job PDF-[0-9]+$"
-  run "$name-text" out.txt "${marks}P{Enter}N"
-  id=$(job_id PDF "$name")
-  pdf=$(job_pdf "$id")
-  if [[ -z $pdf ]]; then
-    failed "$name: no PDF from job $id"; ls "$work/srv/out"; continue
+  pdf=$(new_pdfs)
+  if [[ -z $pdf || $pdf == *$'\n'* ]]; then
+    failed "$name: not one new PDF: ${pdf:-none}"; continue
   fi
   info=$(pdfinfo "$pdf")
   size="612 x 792 pts (letter)"
@@ -140,7 +192,7 @@ for paper in letter a4; do
   grep -q "^Pages: *5$" <<<"$info" && grep -qF "$size" <<<"$info" &&
     echo "ok: $name: 5 pages, $size" || failed "$name: $info"
   if diff <(pdftotext -layout "$pdf" - | normalised) \
-          <(normalised <"$work/$name-text/out.txt") >"$work/diff"; then
+          <(normalised <"$work/text/out.txt") >"$work/diff"; then
     echo "ok: $name: the pages hold every line of the printout"
   else
     failed "$name: the pages' text differs from the printout"
@@ -148,14 +200,35 @@ for paper in letter a4; do
   fi
 done
 
+# Two printouts in one run, the PDF printer as it comes: two files, as
+# each job has a title of its own.
+pdfs_before
+run twice cups:PDF "${marks}P{Enter}Y${marks}P{Enter}N"
+expect twice 0 "as job PDF-"
+[[ $(new_pdfs | wc -l) == 2 ]] && echo "ok: twice: two files" ||
+  { failed "twice: not two new files"; new_pdfs; }
+
+# The line printer gets the text printout itself, byte for byte.
+run line cups:LINE "${marks}P{Enter}N"
+expect line 0 "^chirovista: the printout went to the print queue LINE as job LINE-[0-9]+$"
+wait_for "the line printer's bytes" eval \
+  '[[ $(stat -c %s "$work/line-printer" 2>/dev/null) == $(stat -c %s "$work/text/out.txt") ]]'
+cmp -s "$work/line-printer" "$work/text/out.txt" &&
+  echo "ok: line: the printout's bytes" || failed "line: other bytes than the printout's"
+
+# No default queue yet: said, and nothing printed.
+run no-default cups: "${marks}P{Esc}"
+expect no-default 0 "^chirovista: the default print queue is unavailable: no default queue$"
+
 # The default queue, as the server names it.
 lpadmin -d PDF
 run default cups: "${marks}P{Enter}N"
 expect default 0 "went to the print queue PDF as job PDF-"
 
 # A queue that cannot take the printout: the not-ready screen, and a retry
-# that fails again. Whatever was tried, nothing is printed.
-lp -d EMPTY "$work/fifty-letter-text/out.txt" >/dev/null
+# that fails again, each with its reason on stderr. Whatever was tried,
+# nothing is printed.
+lp -d EMPTY "$work/text/out.txt" >/dev/null
 for ((i = 0; i < 100; i++)); do
   lpstat -l -p EMPTY | grep -q "Alerts:.*media-empty" && break
   sleep 0.1
@@ -169,62 +242,66 @@ cupsreject PDF
 run rejecting cups:PDF "${marks}P{Esc}"
 cupsaccept PDF
 run missing cups:NO-SUCH-QUEUE "${marks}P{Esc}"
+expect paper-out 0 "^chirovista: the print queue EMPTY is not ready: out of paper"
+expect disabled 0 "^chirovista: the print queue PDF is not ready: stopped"
+expect rejecting 0 "^chirovista: the print queue PDF is not ready: not accepting jobs"
+expect missing 0 "^chirovista: the print queue NO-SUCH-QUEUE is unavailable: no such queue$"
 for name in disabled rejecting missing paper-out; do
-  expect "$name" 0 ""
   grep -l "PRINTER NOT READY" "$work/$name"/trace/screen-*.txt >/dev/null &&
     echo "ok: $name: the not-ready screen" || failed "$name: no not-ready screen"
 done
 events_hold disabled "printer error not-ready"
-[[ $(grep -c "printer error not-ready" "$work/disabled/trace/events.log") == 2 ]] &&
-  echo "ok: disabled: the retry fails again" || failed "disabled: not two failures"
+[[ $(grep -c "printer error not-ready" "$work/disabled/trace/events.log") == 2 &&
+   $(grep -c "is not ready: stopped" "$work/disabled/err") == 2 ]] &&
+  echo "ok: disabled: the retry fails again, and says so" ||
+  failed "disabled: not two failures"
 events_hold rejecting "printer error not-ready"
 events_hold missing "printer error unavailable"
 events_hold paper-out "printer error out-of-paper"
 [[ $(completed_jobs PDF) == "$before" ]] && echo "ok: nothing printed" ||
   failed "a job was printed from a queue that could not print"
 
-# In the window: the queue disabled, the not-ready screen; the queue
-# enabled, a key, and the printout comes out, once.
-screen_shows() { grep -lF "$1" "$work/window/trace"/screen-*.txt >/dev/null 2>&1; }
-key() {
-  local win
-  win=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | tail -n 1)
-  [[ -n $win ]] && xdotool key --window "$win" "$1" 2>/dev/null
-}
-if ! command -v xdotool >/dev/null; then
-  echo "note: xdotool is not installed; the retry in the window is not tried"
-elif ! start_xvfb "$work"; then
-  echo "note: $xvfb_reason; the retry in the window is not tried"
-else
-  before=$(completed_jobs PDF)
-  cupsdisable PDF
-  mkdir -p "$work/window"
-  (cd "$work/window" && exec "$bin" --mute --scale 1 --date 1991-03-07 \
-    --keys "${marks}P" --printer cups:PDF --trace trace >out 2>err) &
-  app_pid=$!
+# The spooler's own command, given up at the ready screen and cut short by
+# a fault: it is ended before its input ends, and submits nothing.
+before=$(completed_jobs PDF)
+pdfs_before
+run lp-given-up "|lp -d PDF" "${marks}P{Esc}"
+run lp-cut-short "|lp -d PDF" "${marks}P{printer:fail-after:3000}{Enter}"
+expect lp-given-up 0 ""
+expect lp-cut-short 1 "^chirovista: Device timeout in printer output after byte [0-9]+$"
+sleep 1
+[[ $(completed_jobs PDF) == "$before" && -z $(new_pdfs) ]] &&
+  echo "ok: lp: nothing printed" || failed "lp: a job printed after all"
+# What lp had begun stays incoming, without a document; it goes.
+cancel -a PDF 2>/dev/null
+
+if [[ -n $window ]]; then
   if wait_for "the not-ready screen" screen_shows "PRINTER NOT READY"; then
     echo "ok: window: the not-ready screen for a disabled queue"
-    cupsenable PDF
+    cupsenable WINDOW
     # The key is sent until the screen changes: the window may not yet
     # take keys when it is first seen.
     wait_for "the ready screen" eval 'key space; sleep 0.2; screen_shows "READY TO PRINTOUT"' &&
       echo "ok: window: a key after enabling, and the ready screen"
+    pdfs_before
     key Return
-    wait_for "the printout" grep -q "went to the print queue PDF" "$work/window/err" &&
+    wait_for "the printout" grep -q "went to the print queue WINDOW" "$work/window/err" &&
       echo "ok: window: the printout went out"
     wait_for "the run-again prompt" screen_shows "RUN IT AGAIN" && key n
   fi
   for ((i = 0; i < 200; i++)); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   kill -KILL "$app_pid" 2>/dev/null && failed "window: the program did not end"
   wait "$app_pid"; status=$?; app_pid=""
-  [[ $status == 0 ]] && echo "ok: window: ends with 0" ||
+  grep -q "is not ready: stopped" "$work/window/err" && [[ $status == 0 ]] &&
+    echo "ok: window: ends with 0" ||
     { failed "window: ended with $status"; cat "$work/window/err"; }
-  wait_for "the job to print" eval '[[ $(completed_jobs PDF) == $((before + 1)) ]]' &&
-    echo "ok: window: one job printed, nothing twice"
-  id=$(job_id PDF window)
-  pdf=$(job_pdf "$id")
-  [[ -n $pdf ]] && pdfinfo "$pdf" | grep -q "^Pages: *5$" &&
-    echo "ok: window: its PDF has the 5 pages" || failed "window: no 5-page PDF of job $id"
+  [[ $(completed_jobs WINDOW) == 1 ]] && echo "ok: window: one job printed, nothing twice" ||
+    failed "window: $(completed_jobs WINDOW) jobs printed"
+  # Passing each menu with 0 makes a printout of 2 pages.
+  wait_for "the window's PDF" eval '[[ -n $(new_pdfs) ]]'
+  pdf=$(new_pdfs)
+  [[ -n $pdf && $pdf != *$'\n'* ]] && pdfinfo "$pdf" | grep -q "^Pages: *2$" &&
+    echo "ok: window: its PDF has the 2 pages" || failed "window: no 2-page PDF: $pdf"
 fi
 
 # A job the server stops: the program waits for it, says so, and when the
@@ -250,7 +327,7 @@ expect stuck-term 143 "is stopped in the print queue STUCK"
 # The same line as a signal says at every other wait.
 grep -qx "chirovista: terminated" "$work/stuck-term/err" && echo "ok: stuck-term: said" ||
   { failed "stuck-term: the signal is not said"; cat "$work/stuck-term/err"; }
-((SECONDS - start <= 2)) && echo "ok: stuck-term: at once" ||
+((SECONDS - start <= 1)) && echo "ok: stuck-term: at once" ||
   failed "stuck-term: the program took $((SECONDS - start)) s to end"
 cancel "STUCK-$(job_id STUCK stuck-term)"
 
@@ -262,7 +339,7 @@ grep -q "^chirovista: job JAMMED-[0-9]* is stopped in the print queue JAMMED.*; 
   { failed "jammed: not said when it stopped"; cat "$work/jammed/err"; }
 
 # The server goes for good while the program waits: it gives the job up
-# after 5 s of silence, not at the end of the 30 s.
+# after the 2 s of silence, not at the end of the 7 s.
 launch silent STUCK; app_pid=$launched
 start=$SECONDS
 if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$work/silent/err"; then
@@ -271,13 +348,15 @@ if wait_for "the job to stop" grep -q "is stopped in the print queue STUCK" "$wo
 fi
 wait "$app_pid"; echo $? >"$work/silent/status"; app_pid=""
 expect silent 0 "^chirovista: the print server does not say how job STUCK-[0-9]+ on the print queue STUCK went \(no print server answers\)$"
-((SECONDS - start <= 8)) && echo "ok: silent: after the silence" ||
+((SECONDS - start <= 4)) && echo "ok: silent: after the silence" ||
   failed "silent: the program took $((SECONDS - start)) s to end"
 
 # No server at all.
 stop_cupsd
 run gone cups:PDF "${marks}P{Esc}"
-expect gone 0 ""
+expect gone 0 "^chirovista: the print queue PDF is unavailable: no print server at $work/srv/cups.sock$"
 events_hold gone "printer error unavailable"
 
+echo "took ${SECONDS} s"
+((SECONDS < 15)) || failed "the test took ${SECONDS} s, not under 15"
 exit $fail

@@ -52,20 +52,21 @@ StateDir $cupsd_dir/state
 ErrorLog $cupsd_dir/log/error_log
 AccessLog $cupsd_dir/log/access_log
 PageLog $cupsd_dir/log/page_log
+Printcap $cupsd_dir/printcap
 FileDevice Yes
 Sandboxing Relaxed
 Group lp
 SystemGroup root
 CONF
-  # The PDF printer's own settings: its files go to the scratch directory.
-  # It reads them from /etc/cups alone, so the server runs in a mount
-  # namespace of its own where /etc/cups is this directory's.
+  # The PDF printer's own settings: its files go to the scratch directory,
+  # named after their jobs' titles as by default. It reads them from
+  # /etc/cups alone, so the server runs in a mount namespace of its own
+  # where /etc/cups is this directory's.
   cat >"$etc/cups-pdf.conf" <<CONF
 Out $cupsd_dir/out
 AnonDirName $cupsd_dir/out
 Spool $cupsd_dir/spool/cups-pdf
 Log $cupsd_dir/log
-Label 2
 CONF
   # Filters run as lp and write here.
   chgrp -R lp "$cupsd_dir/spool" "$cupsd_dir/cache" "$cupsd_dir/out"

@@ -13,36 +13,113 @@ constexpr int kIdle = kPrinterIdle;
 constexpr int kProcessing = kPrinterProcessing;
 constexpr int kStopped = kPrinterStopped;
 
-TEST(CupsQueueState, GivesThePrinterErrorKinds) {
+QueueState Queue(int state, bool accepting, std::vector<std::string> reasons,
+                 std::string message = "") {
+  QueueState queue;
+  queue.state = state;
+  queue.accepting = accepting;
+  queue.reasons = std::move(reasons);
+  queue.message = std::move(message);
+  return queue;
+}
+
+TEST(CupsQueueState, GivesThePrinterErrorKindsAndSaysWhy) {
   struct Case {
     QueueState state;
     std::optional<PrinterErrorKind> kind;
+    const char* trouble;
   };
   const std::vector<Case> cases = {
-      {{kIdle, true, {"none"}, ""}, std::nullopt},
-      {{kProcessing, true, {}, ""}, std::nullopt},
-      {{kStopped, true, {"paused"}, ""}, PrinterErrorKind::kNotReady},
-      {{kIdle, false, {}, ""}, PrinterErrorKind::kNotReady},
-      {{kIdle, true, {"media-empty-error"}, ""}, PrinterErrorKind::kOutOfPaper},
-      {{kProcessing, true, {"toner-low-report", "media-needed"}, ""},
-       PrinterErrorKind::kOutOfPaper},
+      {Queue(kIdle, true, {"none"}), std::nullopt, ""},
+      {Queue(kProcessing, true, {}), std::nullopt, ""},
+      {Queue(kStopped, true, {"paused"}, "Paused"), PrinterErrorKind::kNotReady,
+       "stopped (Paused)"},
+      {Queue(kIdle, false, {}), PrinterErrorKind::kNotReady,
+       "not accepting jobs"},
+      {Queue(kStopped, false, {}), PrinterErrorKind::kNotReady,
+       "stopped, not accepting jobs"},
+      {Queue(kIdle, true, {"media-empty-error"}), PrinterErrorKind::kOutOfPaper,
+       "out of paper"},
+      {Queue(kProcessing, true, {"toner-low-report", "media-needed"}),
+       PrinterErrorKind::kOutOfPaper, "out of paper"},
       // Out of paper is what the user can mend, even in a stopped queue.
-      {{kStopped, false, {"media-empty"}, ""}, PrinterErrorKind::kOutOfPaper},
+      {Queue(kStopped, false, {"media-empty"}), PrinterErrorKind::kOutOfPaper,
+       "out of paper"},
       // A reason that only begins like one is another reason.
-      {{kIdle, true, {"media-emptying"}, ""}, std::nullopt},
-      {{kIdle, true, {"media-low-warning"}, ""}, std::nullopt},
+      {Queue(kIdle, true, {"media-emptying"}), std::nullopt, ""},
+      {Queue(kIdle, true, {"media-low-warning"}), std::nullopt, ""},
   };
   for (const Case& c : cases) {
     const std::string reasons =
         c.state.reasons.empty() ? "" : c.state.reasons.front();
     EXPECT_EQ(QueueProblem(c.state), c.kind)
         << "state " << c.state.state << " " << reasons;
+    EXPECT_EQ(QueueTrouble(c.state), c.trouble)
+        << "state " << c.state.state << " " << reasons;
   }
 }
 
+// Line printers get the printout's own text; the others its PDF pages.
+TEST(CupsQueueState, ChoosesTextForLinePrinters) {
+  // What the print server says of its queues: a raw queue takes everything,
+  // a driver's queue names what its filters turn into the printer's data.
+  const std::vector<std::string> everything = {
+      "application/octet-stream", "application/pdf", "application/vnd.cups-raw",
+      "text/plain"};
+  const std::vector<std::string> text_only = {
+      "application/octet-stream", "application/vnd.cups-raw", "text/plain"};
+  struct Case {
+    const char* model;
+    std::vector<std::string> formats;
+    const char* preferred;
+    DocumentChoice choice;
+  };
+  const std::vector<Case> cases = {
+      {"Generic CUPS-PDF Printer (no options)",
+       everything,
+       "application/pdf",
+       {false, "application/pdf"}},
+      {"HP LaserJet 4", everything, "", {false, "application/pdf"}},
+      {"Local Raw Printer", everything, "", {true, "application/vnd.cups-raw"}},
+      {"Generic Text-Only Printer",
+       everything,
+       "image/urf",
+       {true, "application/vnd.cups-raw"}},
+      {"Dot matrix",
+       everything,
+       "text/plain",
+       {true, "application/vnd.cups-raw"}},
+      {"Dot matrix", text_only, "", {true, "application/vnd.cups-raw"}},
+      {"Dot matrix", {"text/plain"}, "", {true, "text/plain"}},
+      // Nothing said of the formats: the pages, as for most printers.
+      {"", {}, "", {false, "application/pdf"}},
+  };
+  for (const Case& c : cases) {
+    QueueState state;
+    state.make_and_model = c.model;
+    state.formats = c.formats;
+    state.preferred_format = c.preferred;
+    EXPECT_EQ(DocumentFor(state), c.choice)
+        << c.model << " preferring " << c.preferred;
+  }
+}
+
+TEST(CupsJobTitle, NamesTheNumberAndTheTime) {
+  const std::chrono::system_clock::time_point now{};
+  const std::string first = JobTitle(1, now);
+  const std::string second = JobTitle(2, now);
+  const std::string later = JobTitle(1, now + std::chrono::milliseconds(1));
+  EXPECT_TRUE(first.starts_with(kPrintoutTitle)) << first;
+  EXPECT_NE(first, second);
+  EXPECT_NE(first, later);
+  // Printers name files after it: no character a file name cannot have.
+  EXPECT_EQ(first.find('/'), std::string::npos);
+  EXPECT_EQ(first.find(':'), std::string::npos);
+}
+
 TEST(CupsJobState, TellsPrintedEndedStoppedAndOnItsWay) {
-  const QueueState idle{kIdle, true, {}, ""};
-  const QueueState stopped{kStopped, true, {"paused"}, ""};
+  const QueueState idle = Queue(kIdle, true, {});
+  const QueueState stopped = Queue(kStopped, true, {"paused"});
   struct Case {
     int job_state;
     const QueueState& queue;

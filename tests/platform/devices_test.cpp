@@ -230,6 +230,7 @@ TEST(PrinterTargets, CommandGetsTheBytesWithoutAShell) {
   const std::string bytes = "line\r\n";
   target->Write(
       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  EXPECT_EQ(target->Finish().outcome, Delivery::Outcome::kDelivered);
   target->Close();
   std::FILE* f = std::fopen(odd.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -292,6 +293,7 @@ TEST(PrinterTargets, CommandStartsWithOrdinarySignals) {
   const std::string status = dir / "command-status.txt";
   auto target = MakeTarget("|cp /proc/self/status " + status);
   target->Open();
+  target->Finish();
   target->Close();
   pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
   std::signal(SIGPIPE, SIG_DFL);
@@ -322,6 +324,8 @@ TEST(PrinterTargets, CommandThatFailsMakesTheNextOperationFail) {
     EXPECT_EQ(error.kind, PrinterErrorKind::kOther);
   }
   target->Close();
+  // Its status ends the run with 1.
+  EXPECT_FALSE(target->Settle());
 }
 
 TEST(Date, TextAndParsing) {
@@ -469,8 +473,37 @@ TEST(PrinterTargets, CommandIsDeliveredOnlyWhenItEndsWell) {
   }
 }
 
+// A job closed before its end (given up at the readiness test, cut short
+// by a fault) ends its command before the command sees the end of its
+// input, as a spooler would then submit what it has; the command's own
+// children go with it.
+TEST(PrinterTargets, AJobCutShortEndsItsCommandBeforeItsInputEnds) {
+  const testing::ScratchDir dir;
+  const std::string script = dir / "spooler.sh";
+  const std::string submitted = dir / "submitted";
+  const std::string child = dir / "child-alive";
+  testing::WriteWholeFile(script, "(sleep 1; touch " + child +
+                                      ") &\ncat >/dev/null && touch " +
+                                      submitted + "\n");
+  for (const std::string& sent :
+       {std::string("\r\n"), std::string(3000, 'x')}) {
+    CommandTarget command({"sh", script});
+    command.Open();
+    command.Write(Bytes(sent));
+    const auto start = std::chrono::steady_clock::now();
+    command.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(1));
+    EXPECT_TRUE(command.Settle());
+  }
+  ::usleep(1'300'000);  // the time the child would have taken
+  EXPECT_FALSE(std::filesystem::exists(submitted));
+  EXPECT_FALSE(std::filesystem::exists(child));
+}
+
 TEST(PrinterTargets, CommandThatDoesNotEndIsLeftRunning) {
-  CommandTarget slow({"sleep", "5"}, nullptr, /*wait_ms=*/100);
+  CommandTarget slow({"sleep", "5"}, nullptr,
+                     PrinterWaits{kNotReadyTimeoutMs, /*printout_ms=*/100});
   slow.Open();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(slow.Finish().outcome, Delivery::Outcome::kStillRunning);

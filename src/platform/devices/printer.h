@@ -24,6 +24,12 @@ inline constexpr int kSheetLines = 66;
 // job) is waited for before it is left to finish on its own.
 inline constexpr int kPrintoutWaitMs = 30'000;
 
+// The two waits of a real printer; tests shorten them.
+struct PrinterWaits {
+  int not_ready_ms = kNotReadyTimeoutMs;
+  int printout_ms = kPrintoutWaitMs;
+};
+
 enum class PrinterErrorKind {
   kNotReady,
   kFault,

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "platform/devices/interrupt.h"
@@ -85,6 +88,63 @@ std::optional<PrinterErrorKind> QueueProblem(const QueueState& state) {
     return PrinterErrorKind::kNotReady;
   }
   return std::nullopt;
+}
+
+std::string QueueTrouble(const QueueState& state) {
+  std::string trouble;
+  if (HasReason(state, "media-empty") || HasReason(state, "media-needed")) {
+    trouble = "out of paper";
+  } else if (state.state == kPrinterStopped) {
+    trouble = state.accepting ? "stopped" : "stopped, not accepting jobs";
+  } else if (!state.accepting) {
+    trouble = "not accepting jobs";
+  }
+  if (!trouble.empty() && !state.message.empty()) {
+    trouble += " (" + Shown(state.message) + ")";
+  }
+  return trouble;
+}
+
+DocumentChoice DocumentFor(const QueueState& state) {
+  const auto takes = [&state](std::string_view format) {
+    return std::find(state.formats.begin(), state.formats.end(), format) !=
+           state.formats.end();
+  };
+  std::string model = state.make_and_model;
+  std::transform(model.begin(), model.end(), model.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+  const bool line_printer =
+      model == "local raw printer" ||
+      model.find("text-only") != std::string::npos ||
+      model.find("text only") != std::string::npos ||
+      state.preferred_format == "text/plain" ||
+      (!state.formats.empty() && !takes("application/pdf"));
+  if (!line_printer) return {false, "application/pdf"};
+  // Raw, so that no filter reflows or re-encodes the lines; a queue that
+  // takes no raw jobs gets them as plain text.
+  for (const char* format :
+       {"application/vnd.cups-raw", "text/plain", "application/octet-stream"}) {
+    if (takes(format)) return {true, format};
+  }
+  return {true, "application/vnd.cups-raw"};
+}
+
+std::string JobTitle(int printout, std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      when.time_since_epoch())
+                      .count() %
+                  1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  std::array<char, 40> time{};
+  const std::size_t n =
+      std::strftime(time.data(), time.size(), "%Y-%m-%d %H-%M-%S", &local);
+  std::snprintf(time.data() + n, time.size() - n, "-%03d",
+                static_cast<int>(ms));
+  return Concat(kPrintoutTitle, " ", std::to_string(printout), " (",
+                time.data(), ")");
 }
 
 JobStanding StandingOf(int job_state, const QueueState& queue) {
@@ -178,12 +238,12 @@ struct CupsTarget::Server {
 };
 
 CupsTarget::CupsTarget(std::string queue, Paper paper, std::string font,
-                       const Interrupt* interrupt, int job_wait_ms)
+                       const Interrupt* interrupt, PrinterWaits waits)
     : named_queue_(std::move(queue)),
       paper_(paper),
       font_(std::move(font)),
       interrupt_(interrupt),
-      job_wait_ms_(job_wait_ms),
+      waits_(waits),
       server_(std::make_unique<Server>()) {
   server_->interrupt = interrupt;
 }
@@ -201,27 +261,49 @@ void CupsTarget::ThrowIfInterrupted() const {
   }
 }
 
-void CupsTarget::Connect() {
-  if (server_->http != nullptr) return;
+bool CupsTarget::Connect() {
+  if (server_->http != nullptr) return true;
   server_->http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                   cupsEncryption(), 1, kNotReadyTimeoutMs,
+                                   cupsEncryption(), 1, waits_.not_ready_ms,
                                    nullptr));
   if (server_->http == nullptr) {
     ThrowIfInterrupted();
-    throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+    return false;
   }
   httpSetTimeout(server_->http.get(), 0.1, &Server::KeepWaiting, server_.get());
+  return true;
+}
+
+void CupsTarget::Refuse(PrinterErrorKind kind, std::string_view reason) const {
+  const std::string where = queue_.empty()
+                                ? "the default print queue"
+                                : Concat("the print queue ", Shown(queue_));
+  SayOnStderr(Concat(where,
+                     kind == PrinterErrorKind::kUnavailable
+                         ? " is unavailable: "
+                         : " is not ready: ",
+                     reason));
+  throw PrinterError{kind, 0};
 }
 
 bool CupsTarget::AskQueue(const std::string& queue, QueueState& state,
-                          int& status) {
-  static constexpr std::array<const char*, 4> kWanted{
-      "printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
-      "printer-state-message"};
-  Connect();
-  Allow(kNotReadyTimeoutMs);
+                          int& status, bool all) {
+  static constexpr std::array<const char*, 7> kWanted{
+      "printer-state",
+      "printer-state-reasons",
+      "printer-is-accepting-jobs",
+      "printer-state-message",
+      "printer-make-and-model",
+      "document-format-supported",
+      "document-format-preferred"};
+  if (!Connect()) {
+    status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    return false;
+  }
+  Allow(waits_.not_ready_ms);
   const Ipp response =
-      server_->Ask(IPP_OP_GET_PRINTER_ATTRIBUTES, queue, 0, kWanted, status);
+      server_->Ask(IPP_OP_GET_PRINTER_ATTRIBUTES, queue, 0,
+                   std::span(kWanted).first(all ? kWanted.size() : 4), status);
   if (response == nullptr) return false;
   state = QueueState{};
   if (ipp_attribute_t* a =
@@ -242,6 +324,24 @@ bool CupsTarget::AskQueue(const std::string& queue, QueueState& state,
           response.get(), "printer-state-message", IPP_TAG_TEXT)) {
     if (const char* text = ippGetString(a, 0, nullptr)) state.message = text;
   }
+  if (ipp_attribute_t* a = ippFindAttribute(
+          response.get(), "printer-make-and-model", IPP_TAG_TEXT)) {
+    if (const char* text = ippGetString(a, 0, nullptr)) {
+      state.make_and_model = text;
+    }
+  }
+  if (ipp_attribute_t* a = ippFindAttribute(
+          response.get(), "document-format-supported", IPP_TAG_MIMETYPE)) {
+    for (int i = 0; i < ippGetCount(a); ++i) {
+      state.formats.emplace_back(ippGetString(a, i, nullptr));
+    }
+  }
+  if (ipp_attribute_t* a = ippFindAttribute(
+          response.get(), "document-format-preferred", IPP_TAG_MIMETYPE)) {
+    if (const char* text = ippGetString(a, 0, nullptr)) {
+      state.preferred_format = text;
+    }
+  }
   return true;
 }
 
@@ -252,18 +352,24 @@ void CupsTarget::CheckQueue(bool fresh) {
   }
   QueueState state;
   int status = 0;
-  if (!AskQueue(queue_, state, status)) {
+  if (!AskQueue(queue_, state, status, fresh)) {
     ThrowIfInterrupted();
     // No such queue, or no server to ask: no printer there. A server that
     // did not answer in time, or said anything else, is a printer that is
     // not ready yet.
-    const bool missing = status == IPP_STATUS_ERROR_NOT_FOUND ||
-                         status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
-    throw PrinterError{
-        missing ? PrinterErrorKind::kUnavailable : PrinterErrorKind::kNotReady,
-        0};
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+      Refuse(PrinterErrorKind::kUnavailable, "no such queue");
+    }
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+      Refuse(PrinterErrorKind::kUnavailable,
+             Concat("no print server at ", Shown(cupsServer())));
+    }
+    Refuse(PrinterErrorKind::kNotReady,
+           Concat("the print server does not answer (",
+                  Shown(cupsLastErrorString()), ")"));
   }
-  if (const auto kind = QueueProblem(state)) throw PrinterError{*kind, 0};
+  if (const auto kind = QueueProblem(state)) Refuse(*kind, QueueTrouble(state));
+  if (fresh) document_ = DocumentFor(state);
   checked_ = Clock::now();
 }
 
@@ -271,18 +377,24 @@ void CupsTarget::Open() {
   if (open_) return;
   queue_ = named_queue_;
   if (queue_.empty()) {
-    Connect();
-    Allow(kNotReadyTimeoutMs);
+    if (!Connect()) {
+      Refuse(PrinterErrorKind::kUnavailable,
+             Concat("no print server at ", Shown(cupsServer())));
+    }
+    Allow(waits_.not_ready_ms);
     cups_dest_t* dest = cupsGetNamedDest(server_->http.get(), nullptr, nullptr);
     if (dest == nullptr) {
       ThrowIfInterrupted();
-      throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+      Refuse(PrinterErrorKind::kUnavailable, "no default queue");
     }
-    queue_ = dest->name;
+    std::string name = dest->name;
     cupsFreeDests(1, dest);
-    if (!CupsQueueNameProblem(queue_).empty()) {
-      throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+    if (const std::string problem = CupsQueueNameProblem(name);
+        !problem.empty()) {
+      Refuse(PrinterErrorKind::kUnavailable,
+             Concat("the default queue's name ", problem));
     }
+    queue_ = std::move(name);
   }
   CheckQueue(true);
   bytes_.clear();
@@ -295,19 +407,20 @@ void CupsTarget::Write(std::span<const std::uint8_t> bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
 
-int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
+int CupsTarget::Submit(const std::string& document, const std::string& title,
+                       std::string& detail) {
   const auto failed = [&detail](PrinterErrorKind kind) {
     detail = std::string(PrinterErrorMessage(kind)) + " (" +
              Shown(cupsLastErrorString()) + ")";
     return 0;
   };
-  Connect();
+  if (!Connect()) return failed(PrinterErrorKind::kUnavailable);
   http_t* http = server_->http.get();
   cups_option_t* options = nullptr;
   const int count = cupsAddOption("media", MediaOf(paper_), 0, &options);
-  Allow(kNotReadyTimeoutMs);
+  Allow(waits_.not_ready_ms);
   const int id =
-      cupsCreateJob(http, queue_.c_str(), kPrintoutTitle, count, options);
+      cupsCreateJob(http, queue_.c_str(), title.c_str(), count, options);
   cupsFreeOptions(count, options);
   if (id == 0) {
     const ipp_status_t status = cupsLastError();
@@ -320,13 +433,15 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
                       : PrinterErrorKind::kOther);
   }
   // The document may take longer than an answer to go out.
-  Allow(kPrintoutWaitMs);
-  bool sent = cupsStartDocument(http, queue_.c_str(), id, "palm-reading.pdf",
-                                CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+  Allow(waits_.printout_ms);
+  bool sent = cupsStartDocument(
+                  http, queue_.c_str(), id,
+                  document_.text ? "palm-reading.txt" : "palm-reading.pdf",
+                  document_.format.c_str(), 1) == HTTP_STATUS_CONTINUE;
   constexpr std::size_t kChunk = std::size_t{64} * 1024;
-  for (std::size_t at = 0; sent && at < pdf.size(); at += kChunk) {
-    sent = cupsWriteRequestData(http, pdf.data() + at,
-                                std::min(kChunk, pdf.size() - at)) ==
+  for (std::size_t at = 0; sent && at < document.size(); at += kChunk) {
+    sent = cupsWriteRequestData(http, document.data() + at,
+                                std::min(kChunk, document.size() - at)) ==
            HTTP_STATUS_CONTINUE;
   }
   if (sent) sent = cupsFinishDocument(http, queue_.c_str()) == IPP_STATUS_OK;
@@ -334,7 +449,7 @@ int CupsTarget::Submit(const std::string& pdf, std::string& detail) {
   // Half a job is no printout: it goes, whatever cut it short.
   const int was_interrupted = interrupt_ != nullptr ? interrupt_->signal() : 0;
   failed(PrinterErrorKind::kOther);
-  Allow(kNotReadyTimeoutMs, Signals::kLetItFinish);
+  Allow(waits_.not_ready_ms, Signals::kLetItFinish);
   cupsCancelJob2(http, queue_.c_str(), id, 0);
   server_->http.reset();
   if (was_interrupted != 0) throw EndBySignal(was_interrupted);
@@ -345,14 +460,19 @@ Delivery CupsTarget::Finish() {
   if (!open_) return {};
   Delivery delivery;
   try {
-    const std::string pdf = PrintoutPdf(bytes_, paper_, font_);
+    const std::string title =
+        JobTitle(printouts_ + 1, std::chrono::system_clock::now());
+    const std::string document =
+        document_.text ? std::string(bytes_.begin(), bytes_.end())
+                       : PrintoutPdf(bytes_, paper_, font_, title);
     std::string detail;
-    const int id = pdf.empty() ? 0 : Submit(pdf, detail);
+    const int id = document.empty() ? 0 : Submit(document, title, detail);
+    if (!document.empty()) ++printouts_;
     if (id != 0) {
       jobs_.push_back({queue_, id, false, {}});
       delivery.where = "the print queue " + Shown(queue_) + " as job " +
                        JobName(jobs_.back());
-    } else if (!pdf.empty()) {
+    } else if (!document.empty()) {
       delivery = {Delivery::Outcome::kFailed, detail, {}};
     }
   } catch (const PrinterError& error) {
@@ -375,8 +495,8 @@ int CupsTarget::AskJob(const SentJob& job, std::string& message) {
   static constexpr std::array<const char*, 2> kWanted{
       "job-state", "job-printer-state-message"};
   int status = 0;
-  Connect();
-  Allow(kNotReadyTimeoutMs);
+  if (!Connect()) return 0;
+  Allow(waits_.not_ready_ms);
   const Ipp response = server_->Ask(IPP_OP_GET_JOB_ATTRIBUTES, job.queue,
                                     job.id, kWanted, status);
   if (response == nullptr) {
@@ -403,7 +523,8 @@ std::string CupsTarget::Unanswered() const {
 
 bool CupsTarget::Settle() {
   bool all_well = true;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(job_wait_ms_);
+  const auto deadline =
+      Clock::now() + std::chrono::milliseconds(waits_.printout_ms);
   // Each job until it has printed or ended, or the time is up.
   while (!jobs_.empty()) {
     const bool last_look = Clock::now() >= deadline;
@@ -413,7 +534,7 @@ bool CupsTarget::Settle() {
       int state = 0;
       JobLook look{.last_look = last_look, .stop_said = it->stop_said};
       std::string unanswered = "no print server answers";
-      try {
+      if (Connect()) {
         state = AskJob(*it, message);
         // A job still to print stands as its queue does.
         const bool by_queue = state == kJobPending || state == kJobProcessing;
@@ -421,8 +542,6 @@ bool CupsTarget::Settle() {
         look.answered =
             state != 0 && (!by_queue || AskQueue(it->queue, queue, status));
         if (!look.answered) unanswered = Unanswered();
-      } catch (const PrinterError&) {
-        look.answered = false;
       }
       ThrowIfInterrupted();
       const auto now = Clock::now();
@@ -432,7 +551,7 @@ bool CupsTarget::Settle() {
       } else {
         if (!it->unanswered_since) it->unanswered_since = now;
         look.silent_too_long = now - *it->unanswered_since >=
-                               std::chrono::milliseconds(kNotReadyTimeoutMs);
+                               std::chrono::milliseconds(waits_.not_ready_ms);
       }
       const SettleDecision next = NextSettleStep(look);
       const std::string name = JobName(*it);

@@ -43,10 +43,33 @@ struct QueueState {
   bool accepting = true;             // whether it takes new jobs
   std::vector<std::string> reasons;  // "media-empty-error", "paused", ...
   std::string message;               // for people, may be empty
+  // Asked once a printout: what the queue's printer is and takes.
+  std::string make_and_model;        // "Local Raw Printer" for a raw queue
+  std::vector<std::string> formats;  // document-format-supported
+  std::string preferred_format;      // document-format-preferred, if said
 };
 
 // The printer error a queue in `state` gives; none when it takes jobs.
 std::optional<PrinterErrorKind> QueueProblem(const QueueState& state);
+// Why a queue in `state` cannot print, for the user: "stopped", "not
+// accepting jobs", "out of paper", and the queue's message.
+std::string QueueTrouble(const QueueState& state);
+
+// What a printout is sent to a queue as: its PDF pages, or, for a line
+// printer (a raw queue, a text-only printer, a queue that prefers text or
+// takes no PDF), its own bytes, the CP437 text with its line ends and form
+// feeds, in `format`.
+struct DocumentChoice {
+  bool text = false;
+  std::string format;  // a MIME type the queue takes
+  bool operator==(const DocumentChoice&) const = default;
+};
+DocumentChoice DocumentFor(const QueueState& state);
+
+// A print job's name: the printout's title, number in the run and local
+// time to the millisecond, so that printers which name files after their
+// jobs keep each one, of this run and of another.
+std::string JobTitle(int printout, std::chrono::system_clock::time_point when);
 
 // Where a job stands, from its state and its queue's.
 enum class JobStanding {
@@ -88,8 +111,7 @@ class CupsTarget : public PrinterTarget {
   // An empty `queue` is the default queue, as the print server and the
   // user's settings name it when the printout starts.
   CupsTarget(std::string queue, Paper paper, std::string font,
-             const Interrupt* interrupt = nullptr,
-             int job_wait_ms = kPrintoutWaitMs);
+             const Interrupt* interrupt = nullptr, PrinterWaits waits = {});
   ~CupsTarget() override;
   CupsTarget(const CupsTarget&) = delete;
   CupsTarget& operator=(const CupsTarget&) = delete;
@@ -115,25 +137,32 @@ class CupsTarget : public PrinterTarget {
 
   struct Server;  // the connection and the terms of the exchange under way
 
-  // Opens the connection when there is none; throws PrinterError
-  // (unavailable).
-  void Connect();
+  // Opens the connection when there is none; false when there is no
+  // server to connect to.
+  bool Connect();
   // Starts an exchange with the server that may last `ms`; a signal ends it
   // unless `signals` says it goes on.
   enum class Signals { kEndIt, kLetItFinish };
   void Allow(int ms, Signals signals = Signals::kEndIt);
   // Asks the server, unless it answered within kQueueStateFreshMs and
-  // `fresh` is false; throws PrinterError when the queue cannot print.
+  // `fresh` is false; throws PrinterError when the queue cannot print,
+  // after saying why on stderr. `fresh` asks what the printer takes too.
   void CheckQueue(bool fresh);
-  // The queue's state; false, with the server's status in `status`, when it
-  // cannot be had.
-  bool AskQueue(const std::string& queue, QueueState& state, int& status);
+  // The queue's state (with what it takes when `all`); false, with the
+  // server's status in `status`, when it cannot be had.
+  bool AskQueue(const std::string& queue, QueueState& state, int& status,
+                bool all = false);
+  // Says why the queue cannot print and throws that printer error.
+  [[noreturn]] void Refuse(PrinterErrorKind kind,
+                           std::string_view reason) const;
   // The job's state (IPP job-state), or 0 when it cannot be had.
   int AskJob(const SentJob& job, std::string& message);
   // Why the last question had no answer, for the user.
   std::string Unanswered() const;
-  // Sends `pdf` as a new job; its id, or 0 with `detail` said.
-  int Submit(const std::string& pdf, std::string& detail);
+  // Sends `document` as a new job named `title`; its id, or 0 with
+  // `detail` said.
+  int Submit(const std::string& document, const std::string& title,
+             std::string& detail);
   // Ends the program when a signal cut an exchange short.
   void ThrowIfInterrupted() const;
   std::string JobName(const SentJob& job) const;
@@ -143,8 +172,10 @@ class CupsTarget : public PrinterTarget {
   Paper paper_;
   std::string font_;
   const Interrupt* interrupt_;
-  int job_wait_ms_;
+  PrinterWaits waits_;
   std::unique_ptr<Server> server_;
+  DocumentChoice document_;    // for the printout under way
+  int printouts_ = 0;          // handed to the server in this run
   Clock::time_point checked_;  // when the queue last said it could print
   bool open_ = false;
   std::vector<std::uint8_t> bytes_;

@@ -220,10 +220,12 @@ int PdfPageCount(std::span<const std::uint8_t> bytes, bool all) {
 }
 
 // Lays out the first `pages` pages of a printout on `paper` and hands the
-// PDF file to `write`; a missing font is CAIRO_STATUS_FILE_NOT_FOUND.
+// PDF file, of `title`, to `write`; a missing font is
+// CAIRO_STATUS_FILE_NOT_FOUND.
 cairo_status_t WritePdfPages(std::span<const std::uint8_t> bytes, int pages,
                              Paper paper, const std::string& font_path,
-                             cairo_write_func_t write, void* closure) {
+                             const char* title, cairo_write_func_t write,
+                             void* closure) {
   const PdfFont* font = FontOf(font_path);
   if (font == nullptr) return CAIRO_STATUS_FILE_NOT_FOUND;
   const std::vector<std::string> lines = Lines(bytes);
@@ -233,8 +235,7 @@ cairo_status_t WritePdfPages(std::span<const std::uint8_t> bytes, int pages,
   const double top = (sheet.h - kBlockHeight) / 2;
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(write, closure, sheet.w, sheet.h);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
-                                 kPrintoutTitle);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                  "chirovista");
   cairo_t* cr = cairo_create(surface);
@@ -291,8 +292,8 @@ Fd CreateBeside(const std::string& path, std::string& made) {
 int PdfTarget::WritePages(int pages, Fd fd) const {
   Sink sink;
   sink.fd = std::move(fd);
-  const cairo_status_t status =
-      WritePdfPages(bytes_, pages, paper_, font_, &Sink::Write, &sink);
+  const cairo_status_t status = WritePdfPages(
+      bytes_, pages, paper_, font_, kPrintoutTitle, &Sink::Write, &sink);
   if (status == CAIRO_STATUS_FILE_NOT_FOUND) return kNoFont;
   const bool written = status == CAIRO_STATUS_SUCCESS && sink.err == 0;
   const int err = sink.err != 0 ? sink.err : EIO;
@@ -341,7 +342,7 @@ void PdfTarget::Render(bool all) {
 }
 
 std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
-                        const std::string& font) {
+                        const std::string& font, const std::string& title) {
   std::string pdf;
   const auto append = [](void* closure, const unsigned char* data,
                          unsigned int length) {
@@ -351,7 +352,7 @@ std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
   };
   const int pages = PdfPageCount(bytes, true);
   if (pages == 0) return pdf;
-  if (WritePdfPages(bytes, pages, paper, font, append, &pdf) !=
+  if (WritePdfPages(bytes, pages, paper, font, title.c_str(), append, &pdf) !=
       CAIRO_STATUS_SUCCESS) {
     throw PrinterError{PrinterErrorKind::kOther, 0};
   }

@@ -21,14 +21,16 @@ enum class Paper { kLetter, kA4 };
 // 255 bytes.
 inline constexpr std::size_t kLongestPdfName = 255 - 8 - 6;
 
-// The title of every printout, as PDF metadata and as a print job's name.
+// The title of every printout, as PDF metadata; a print job's name adds
+// the printout's number and time to it.
 inline constexpr const char* kPrintoutTitle =
     "CHIROVISTA palm reading analysis";
 
 // A whole printout's bytes as a PDF of its pages, the unfinished last one
 // too; empty when there is no page. Throws PrinterError.
 std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
-                        const std::string& font);
+                        const std::string& font,
+                        const std::string& title = kPrintoutTitle);
 
 class PdfTarget : public PrinterTarget {
  public:

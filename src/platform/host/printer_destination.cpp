@@ -1,6 +1,7 @@
 #include "platform/host/printer_destination.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -79,19 +80,46 @@ std::string PrinterDestination::Describe() const {
 }
 
 std::unique_ptr<PrinterTarget> PrinterDestination::Make(
-    const Interrupt* interrupt, Paper paper) const {
+    const Interrupt* interrupt, Paper paper, PrinterWaits waits) const {
   switch (kind) {
     case Kind::kCommand:
-      return std::make_unique<CommandTarget>(words, interrupt);
+      return std::make_unique<CommandTarget>(words, interrupt, waits);
     case Kind::kQueue:
       return std::make_unique<CupsTarget>(queue, paper, CHIROVISTA_PDF_FONT,
-                                          interrupt);
+                                          interrupt, waits);
     case Kind::kPdf:
       return std::make_unique<PdfTarget>(path, paper, CHIROVISTA_PDF_FONT);
     case Kind::kPath:
       break;
   }
-  return std::make_unique<FileTarget>(path, kNotReadyTimeoutMs, interrupt);
+  return std::make_unique<FileTarget>(path, waits.not_ready_ms, interrupt);
+}
+
+std::variant<PrinterWaits, std::string> ParsePrinterWaits(
+    std::string_view text) {
+  constexpr long kLongest = 600'000;
+  const auto problem = [] {
+    return Concat(kPrinterWaitsVariable,
+                  " is NOT_READY_MS,PRINTOUT_MS: two whole numbers of "
+                  "milliseconds from 1 to ",
+                  std::to_string(kLongest));
+  };
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return problem();
+  std::array<long, 2> ms{};
+  const std::array<std::string_view, 2> parts{text.substr(0, comma),
+                                              text.substr(comma + 1)};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    if (part.empty() || part.size() > 6 ||
+        !std::all_of(part.begin(), part.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+      return problem();
+    }
+    ms[i] = std::stol(std::string(part));
+    if (ms[i] < 1 || ms[i] > kLongest) return problem();
+  }
+  return PrinterWaits{static_cast<int>(ms[0]), static_cast<int>(ms[1])};
 }
 
 }  // namespace chirovista

@@ -28,6 +28,13 @@ inline constexpr std::string_view kPrinterTargetForms =
 inline constexpr std::string_view kDefaultPrinterPath =
     "chirovista-printout.txt";
 
+// For tests: "NOT_READY_MS,PRINTOUT_MS" shortens the printer's waits.
+inline constexpr const char* kPrinterWaitsVariable =
+    "CHIROVISTA_TEST_PRINTER_WAITS";
+// The waits that variable's value names, or the one-line problem with it.
+std::variant<PrinterWaits, std::string> ParsePrinterWaits(
+    std::string_view text);
+
 struct PrinterDestination {
   enum class Kind {
     kPath,     // a file or device, appended to
@@ -47,7 +54,8 @@ struct PrinterDestination {
   std::string Describe() const;
   // The target; waits end early when `interrupt` (may be null) is raised.
   std::unique_ptr<PrinterTarget> Make(const Interrupt* interrupt = nullptr,
-                                      Paper paper = Paper::kLetter) const;
+                                      Paper paper = Paper::kLetter,
+                                      PrinterWaits waits = {}) const;
 
   Kind kind = Kind::kPath;
   std::string path;                // kPath and kPdf, as given

@@ -46,6 +46,16 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, int timeout_ms,
   }
 }
 
+// How long a command told to end is given before it is made to.
+constexpr int kEndingGraceMs = 500;
+
+std::string WaitStatusText(int status) {
+  if (WIFSIGNALED(status)) {
+    return "killed by signal " + std::to_string(WTERMSIG(status));
+  }
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
 }  // namespace
 
 std::string JoinedWords(const std::vector<std::string>& words) {
@@ -78,6 +88,10 @@ void FileTarget::Close() { fd_.reset(); }
 
 CommandTarget::~CommandTarget() { Close(); }
 
+std::string CommandTarget::Name() const {
+  return Printable(JoinedWords(words_), kShownPathBytes);
+}
+
 void CommandTarget::Open() {
   if (fd_) return;
   if (words_.empty()) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
@@ -96,7 +110,8 @@ void CommandTarget::Open() {
   argv.push_back(nullptr);
   // The command starts with the signals as a command normally has them, not
   // as this program keeps them (blocked for its watcher, SIGPIPE and SIGUSR1
-  // ignored).
+  // ignored), in a process group of its own, which a job given up ends
+  // whole.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -107,8 +122,10 @@ void CommandTarget::Open() {
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGUSR1);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK |
+                                            POSIX_SPAWN_SETSIGDEF |
+                                            POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
   // Run directly, without a shell: the words are the command and its
   // arguments, nothing more.
@@ -125,25 +142,44 @@ void CommandTarget::Open() {
   pid_ = pid;
 }
 
-bool CommandTarget::CommandFailed() {
+bool CommandTarget::EndedEarly(bool quiet) {
   if (pid_ <= 0) return false;
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
   pid_ = -1;
-  return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  const bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  if (failed) ended_badly_ = true;
+  if (failed || !quiet) {
+    SayOnStderr(
+        Concat("the print command ", Name(),
+               " ended before it took the printout: ", WaitStatusText(status)));
+  }
+  return true;
 }
 
 void CommandTarget::Write(std::span<const std::uint8_t> bytes) {
   if (!fd_) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-  if (CommandFailed()) throw PrinterError{PrinterErrorKind::kOther, 0};
-  WriteAll(fd_.get(), bytes, kNotReadyTimeoutMs, interrupt_);
+  if (EndedEarly()) throw PrinterError{PrinterErrorKind::kOther, 0};
+  try {
+    WriteAll(fd_.get(), bytes, waits_.not_ready_ms, interrupt_);
+  } catch (const PrinterError&) {
+    // A command that closed its input has usually ended by now: its status
+    // says more than the broken pipe does.
+    if (pid_ > 0) {
+      const Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+      if (process) WaitForFd(process.get(), POLLIN, kEndingGraceMs, nullptr);
+      EndedEarly();
+    }
+    throw;
+  }
 }
 
 CommandTarget::Ending CommandTarget::AwaitCommand(int& status) {
   // A descriptor that becomes readable when the command ends.
   const Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms_);
+  const auto deadline =
+      Clock::now() + std::chrono::milliseconds(waits_.printout_ms);
   Ending ending = Ending::kTimedOut;
   for (;;) {
     const pid_t r = ::waitpid(pid_, &status, WNOHANG);
@@ -171,8 +207,7 @@ CommandTarget::Ending CommandTarget::AwaitCommand(int& status) {
 }
 
 void CommandTarget::LeaveRunning() {
-  SayOnStderr("the print command " +
-              Printable(JoinedWords(words_), kShownPathBytes) +
+  SayOnStderr("the print command " + Name() +
               " has not ended; it is left to finish on its own");
   pid_ = -1;
 }
@@ -192,23 +227,50 @@ Delivery CommandTarget::Finish() {
       break;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  if (WIFSIGNALED(status)) {
-    return {Delivery::Outcome::kFailed,
-            "killed by signal " + std::to_string(WTERMSIG(status)),
-            {}};
+  return {Delivery::Outcome::kFailed, WaitStatusText(status), {}};
+}
+
+void CommandTarget::Abandon() {
+  // A command that failed by itself is said; one that ended well without
+  // the whole printout had nothing to print.
+  if (EndedEarly(/*quiet=*/true)) {
+    fd_.reset();
+    return;
   }
-  return {Delivery::Outcome::kFailed,
-          "exit status " + std::to_string(WEXITSTATUS(status)),
-          {}};
+  // The group is signalled while its input is still open, so that what it
+  // has read never looks like a whole document; what does not end at
+  // SIGTERM ends at SIGKILL. The command is reaped last, so that its
+  // group's id cannot pass to another process meanwhile.
+  ::kill(-pid_, SIGTERM);
+  const Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  if (process) {
+    WaitForFd(process.get(), POLLIN, kEndingGraceMs, nullptr);
+  } else {
+    siginfo_t info{};
+    for (int waited = 0; waited < kEndingGraceMs; waited += 20) {
+      info.si_pid = 0;
+      if (::waitid(P_PID, static_cast<id_t>(pid_), &info,
+                   WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid_) {
+        break;
+      }
+      WaitForFd(-1, 0, 20, nullptr);
+    }
+  }
+  ::kill(-pid_, SIGKILL);
+  fd_.reset();
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
 }
 
 void CommandTarget::Close() {
+  if (fd_ && pid_ > 0) {
+    Abandon();
+    return;
+  }
   fd_.reset();
-  if (pid_ <= 0) return;
-  // A job that failed or was cut short: its outcome is already known, but
-  // the command is not left behind unwaited for longer than the wait.
-  int status = 0;
-  if (AwaitCommand(status) != Ending::kExited) LeaveRunning();
   pid_ = -1;
 }
 

@@ -35,35 +35,51 @@ class FileTarget : public PrinterTarget {
 };
 
 // Each job starts the command, pipes the bytes to it and ends when it
-// exits; a job is delivered when the command exits with status 0.
+// exits; a job is delivered when the command exits with status 0. A job
+// closed before its end (given up at the readiness test, cut short by a
+// fault or a signal) ends the command's process group before its input is
+// closed, so that a spooler which submits at the end of its input submits
+// nothing.
 class CommandTarget : public PrinterTarget {
  public:
   explicit CommandTarget(std::vector<std::string> words,
                          const Interrupt* interrupt = nullptr,
-                         int wait_ms = kPrintoutWaitMs)
-      : words_(std::move(words)), interrupt_(interrupt), wait_ms_(wait_ms) {}
+                         PrinterWaits waits = {})
+      : words_(std::move(words)), interrupt_(interrupt), waits_(waits) {}
   ~CommandTarget() override;
+  CommandTarget(const CommandTarget&) = delete;
+  CommandTarget& operator=(const CommandTarget&) = delete;
   void Open() override;
+  // Throws PrinterError, after saying the command's status on stderr, when
+  // the command has ended before taking all of the printout.
   void Write(std::span<const std::uint8_t> bytes) override;
-  // Closes the command's input and waits for it, at most wait_ms.
+  // Closes the command's input and waits for it, at most waits.printout_ms.
   Delivery Finish() override;
+  // False when a command ended with an error before its job's end.
+  bool Settle() override { return !ended_badly_; }
   void Close() override;
 
  private:
   enum class Ending { kExited, kTimedOut, kInterrupted };
-  // Waits for the command to end, at most wait_ms; on kExited, `status` is
-  // its wait status.
+  // Waits for the command to end, at most waits.printout_ms; on kExited,
+  // `status` is its wait status.
   Ending AwaitCommand(int& status);
-  // Whether the command has ended with an error already.
-  bool CommandFailed();
+  // Whether the command has ended before its job's end; it is then reaped
+  // and its status said (when `quiet`, only a failure).
+  bool EndedEarly(bool quiet = false);
   // Forgets a command that did not end in time, and says so.
   void LeaveRunning();
+  // Ends the command of an unfinished job: its group signalled, then its
+  // input closed.
+  void Abandon();
+  std::string Name() const;
 
   std::vector<std::string> words_;
   const Interrupt* interrupt_;
-  int wait_ms_;
+  PrinterWaits waits_;
   Fd fd_;
   int pid_ = -1;
+  bool ended_badly_ = false;
 };
 
 // Keeps the bytes in memory; for tests and benchmarks.
