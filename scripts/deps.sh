@@ -6,6 +6,8 @@
 #   deps.sh --serve    what serves the web edition
 #   deps.sh --print    a print server and a PDF printer, for the tests that
 #                      print through one
+#   deps.sh --desktop  a sound server, a Wayland compositor and the package
+#                      checker, for the tests with the desktop's own clients
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
@@ -19,6 +21,8 @@ for group in "$@"; do
     --browser) packages=(chromium nodejs npm) ;;
     --serve) packages=(python3) ;;
     --print) packages=(cups cups-client printer-driver-cups-pdf) ;;
+    --desktop) packages=(pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
+                         sway wtype grim lintian) ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

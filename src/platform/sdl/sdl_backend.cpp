@@ -1,4 +1,5 @@
-// SDL2: window surface, keyboard events, an audio callback.
+// SDL2: window surface, keyboard events, an audio callback that plays the
+// tone queue.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -19,6 +20,7 @@
 #include "platform/host/fd.h"
 #include "platform/host/trace_files.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/tone_queue.h"
 
 namespace chirovista {
 namespace {
@@ -65,30 +67,11 @@ void IgnoreXErrors() {
   }
 }
 
-// The speaker: a square wave whose frequency and length the program sets.
-struct SquareWave {
-  std::atomic<int> freq_hz{0};
-  std::atomic<std::int64_t> samples_left{0};
-  double phase = 0;  // touched by the audio thread only
-
-  static void Fill(void* self, Uint8* stream, int length) {
-    auto* wave = static_cast<SquareWave*>(self);
-    auto* out = reinterpret_cast<std::int16_t*>(stream);
-    const int count = length / static_cast<int>(sizeof(std::int16_t));
-    const double step = static_cast<double>(wave->freq_hz.load()) / kSampleRate;
-    for (int i = 0; i < count; ++i) {
-      if (wave->samples_left.load(std::memory_order_relaxed) <= 0) {
-        out[i] = 0;
-        continue;
-      }
-      wave->samples_left.fetch_sub(1, std::memory_order_relaxed);
-      out[i] =
-          wave->phase < 0.5 ? kVolume : static_cast<std::int16_t>(-kVolume);
-      wave->phase += step;
-      if (wave->phase >= 1.0) wave->phase -= 1.0;
-    }
-  }
-};
+void FillFromQueue(void* queue, Uint8* stream, int length) {
+  static_cast<ToneQueue*>(queue)->Fill(
+      reinterpret_cast<std::int16_t*>(stream),
+      length / static_cast<int>(sizeof(std::int16_t)));
+}
 
 // PrintScreen: the screen exactly as the trace's picture of it, into the
 // current directory as chirovista-screen-NNNN.png, never over a file.
@@ -131,7 +114,7 @@ struct SdlBackend::Impl {
 
   bool audio_failed = false;
   SDL_AudioDeviceID audio = 0;
-  SquareWave wave;
+  ToneQueue tones{kSampleRate, kVolume};
   std::int64_t tone_end_us = 0;
 
   std::chrono::steady_clock::time_point start =
@@ -228,8 +211,16 @@ struct SdlBackend::Impl {
     audio = 0;
   }
 
+  // How long the speaker is still to be kept: until a while after the last
+  // tone, and for as long as the device has not played all of it.
+  std::int64_t SpeakerKeptUs() const {
+    const std::int64_t left = tone_end_us + kSpeakerLingerUs - Now();
+    if (left > 0) return left;
+    return tones.Idle() ? 0 : kFrameUs;
+  }
+
   void CloseAudioIfSilent() {
-    if (audio != 0 && Now() >= tone_end_us + kSpeakerLingerUs) CloseAudio();
+    if (audio != 0 && SpeakerKeptUs() == 0) CloseAudio();
   }
 
   bool OpenAudio() {
@@ -246,8 +237,8 @@ struct SdlBackend::Impl {
       want.format = AUDIO_S16SYS;
       want.channels = 1;
       want.samples = 512;
-      want.callback = &SquareWave::Fill;
-      want.userdata = &wave;
+      want.callback = &FillFromQueue;
+      want.userdata = &tones;
       audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
     if (audio == 0) {
@@ -397,7 +388,7 @@ void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
     int got = 0;
     if (s.audio != 0) {
       // Sleep no longer than the speaker is kept, then let it go.
-      const std::int64_t left_us = s.tone_end_us + kSpeakerLingerUs - s.Now();
+      const std::int64_t left_us = s.SpeakerKeptUs();
       got = SDL_WaitEventTimeout(
           &event,
           static_cast<int>(std::max<std::int64_t>(1, left_us / 1000 + 1)));
@@ -436,15 +427,15 @@ void SdlBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
 
 void SdlBackend::StartTone(int freq_hz, std::int64_t duration_us) {
   Impl& s = *impl_;
-  s.tone_end_us = s.Now() + duration_us;
+  const std::int64_t now = s.Now();
+  s.tone_end_us = now + duration_us;
   if (!s.OpenAudio()) return;
-  s.wave.freq_hz.store(freq_hz);
-  s.wave.samples_left.store(duration_us * kSampleRate / 1'000'000);
+  s.tones.Start(freq_hz, duration_us, now);
 }
 
 void SdlBackend::StopTone() {
   Impl& s = *impl_;
-  s.wave.samples_left.store(0);
+  s.tones.Stop();
   s.tone_end_us = 0;
 }
 
