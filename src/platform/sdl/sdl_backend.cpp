@@ -106,6 +106,13 @@ struct SdlBackend::Impl {
   bool video = false;
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;  // the window's, owned by SDL
+  // Where the window has no surface of its own (Wayland without a GL
+  // framebuffer): a renderer and a streaming texture of the window's size.
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texture_w = 0;
+  int texture_h = 0;
+  bool no_picture_said = false;
   Scaler scaler;
   std::uint64_t presented = ~std::uint64_t{0};
   bool must_present = true;
@@ -126,12 +133,77 @@ struct SdlBackend::Impl {
         .count();
   }
 
+  // The renderer in place of a window surface, said once; false when
+  // there is neither.
+  bool OpenRenderer() {
+    if (no_picture_said) return false;
+    const std::string why = SDL_GetError();
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+      SayOnStderr(Concat("the window shows nothing: it has no surface",
+                         why.empty() ? "" : Concat(" (", why, ")"),
+                         " and no renderer (", SDL_GetError(), ")"));
+      no_picture_said = true;
+      return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    SayOnStderr(Concat("the window has no surface of its own",
+                       why.empty() ? "" : Concat(" (", why, ")"),
+                       "; its picture goes through SDL's ",
+                       info.name != nullptr ? info.name : "", " renderer"));
+    return true;
+  }
+
+  void PresentThroughRenderer(const Display& display) {
+    int w = 0;
+    int h = 0;
+    // In the output's own pixels: sharp at any desktop scale.
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+      return;
+    }
+    if (texture == nullptr || texture_w != w || texture_h != h) {
+      if (texture != nullptr) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, w, h);
+      texture_w = w;
+      texture_h = h;
+      if (texture == nullptr) return;
+    }
+    if (scaler.target_w() != w || scaler.target_h() != h) {
+      scaler.Configure(w, h, settings.aspect);
+    }
+    std::array<std::uint32_t, 16> rgb{};
+    for (int c = 0; c < 16; ++c) {
+      const Rgb shown = EgaRgb(display.palette()[c]);
+      rgb[c] = 0xFF000000u | (std::uint32_t{shown.r} << 16) |
+               (std::uint32_t{shown.g} << 8) | shown.b;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+    scaler.Render(display, rgb, 0xFF000000u,
+                  static_cast<std::uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(texture);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+
   void Present(const Display& display) {
     last_display = &display;
     if (window == nullptr) return;
     if (!must_present && display.generation() == presented) return;
-    if (surface == nullptr) surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr) return;
+    if (surface == nullptr && renderer == nullptr) {
+      surface = SDL_GetWindowSurface(window);
+      if (surface == nullptr && !OpenRenderer()) return;
+    }
+    if (renderer != nullptr) {
+      PresentThroughRenderer(display);
+      presented = display.generation();
+      must_present = false;
+      last_present_us = Now();
+      return;
+    }
     if (scaler.target_w() != surface->w || scaler.target_h() != surface->h) {
       scaler.Configure(surface->w, surface->h, settings.aspect);
     }
@@ -363,6 +435,10 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
 
 void SdlBackend::CloseGraphics() {
   Impl& s = *impl_;
+  if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
+  if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
+  s.texture = nullptr;
+  s.renderer = nullptr;
   if (s.window != nullptr) SDL_DestroyWindow(s.window);
   s.window = nullptr;
   s.surface = nullptr;
