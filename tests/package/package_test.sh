@@ -2,10 +2,11 @@
 # The Debian package: made with cpack from the build tree into a directory
 # of its own, its metadata and contents checked, then unpacked and its
 # program run headless through a whole reading.
+# lintian finds no error or warning in it or its -dbgsym package.
 # Usage: package_test.sh BUILD_DIR. Skips (77) without dpkg-deb.
 set -u
 build=$1
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
@@ -23,6 +24,16 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")/\1/p' "$build/CPackConf
 deb="$work/package/chirovista_${version}_$(dpkg --print-architecture).deb"
 [[ -f $deb ]] || { echo "FAIL: no $deb"; ls "$work/package"; exit 1; }
 echo "ok: $(basename "$deb")"
+ddeb="$work/package/chirovista-dbgsym_${version}_$(dpkg --print-architecture).ddeb"
+[[ -f $ddeb ]] && echo "ok: $(basename "$ddeb")" || { echo "FAIL: no $ddeb"; fail=1; }
+
+# No error or warning, and none of the hardening's notes either.
+lintian -I --pedantic "$deb" "$ddeb" 2>/dev/null >"$work/lintian"
+if grep -E "^[EW]: |hardening-" "$work/lintian"; then
+  echo "FAIL: lintian's tags above"; fail=1
+else
+  echo "ok: lintian finds no error or warning"
+fi
 
 info=$(dpkg-deb -I "$deb")
 for field in "Package: chirovista" "Version: $version" "Section: games" \
@@ -37,7 +48,8 @@ for library in libc6 libsdl2 libpng16 libcairo2 libfreetype6 libcups2 fonts-deja
 done
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/chirovista ./usr/share/man/man6/chirovista.6 \
+for file in ./usr/games/chirovista ./usr/share/man/man6/chirovista.6.gz \
+            ./usr/share/doc/chirovista/changelog.gz \
             ./usr/share/applications/chirovista.desktop \
             ./usr/share/doc/chirovista/copyright \
             ./usr/share/icons/hicolor/16x16/apps/chirovista.png \
@@ -46,16 +58,25 @@ for file in ./usr/bin/chirovista ./usr/share/man/man6/chirovista.6 \
   grep -q " $file\$" <<<"$contents" && echo "ok: holds $file" ||
     { echo "FAIL: lacks $file"; fail=1; }
 done
-grep -q '/usr/share/metainfo/.*\.metainfo\.xml$' <<<"$contents" &&
-  echo "ok: holds the metainfo" || { echo "FAIL: no metainfo"; fail=1; }
+# Its AppStream ID a reverse domain name in lowercase.
+grep -Eq '/usr/share/metainfo/[a-z0-9]+(\.[a-z0-9_-]+){2,}\.metainfo\.xml$' <<<"$contents" &&
+  echo "ok: holds the metainfo, named by a lowercase reverse-DNS ID" ||
+  { echo "FAIL: no metainfo of a lowercase reverse-DNS ID"; fail=1; }
 
 dpkg-deb -x "$deb" "$work/root"
 check "desktop entry" desktop-file-validate "$work/root/usr/share/applications/chirovista.desktop"
 check "metainfo" appstreamcli validate --no-net "$work/root"/usr/share/metainfo/*.metainfo.xml
+# A software catalogue made from the package, as a distribution makes one.
+check "the catalogue composed" appstreamcli compose --no-net --origin=chirovista \
+  --result-root="$work/catalogue" "$work/root"
+id=$(basename "$work/root"/usr/share/metainfo/*.metainfo.xml .metainfo.xml)
+zcat "$work/catalogue"/usr/share/swcatalog/xml/chirovista.xml.gz 2>/dev/null |
+  grep -q "<id>$id</id>" && echo "ok: the catalogue has $id" ||
+  { echo "FAIL: $id is not in the catalogue"; fail=1; }
 
 # The unpacked program, through a whole reading with a printout.
 mkdir "$work/run"
-(cd "$work/run" && "$work/root/usr/bin/chirovista" --headless --date 1991-03-07 \
+(cd "$work/run" && "$work/root/usr/games/chirovista" --headless --date 1991-03-07 \
   --keys '{Enter}1234567012345678012345678901234012345670123450123450123450P{Enter}N' \
   --printer printout.txt >"$work/run/out" 2>&1)
 status=$?
@@ -63,6 +84,6 @@ status=$?
   { echo "FAIL: exit $status"; cat "$work/run/out"; fail=1; }
 grep -q "YOUR PALM READING ANALYSIS ON 03-07-1991" "$work/run/printout.txt" 2>/dev/null &&
   echo "ok: it printed the analysis" || { echo "FAIL: no printout"; fail=1; }
-"$work/root/usr/bin/chirovista" --version | grep -q "^chirovista $version\$" &&
+"$work/root/usr/games/chirovista" --version | grep -q "^chirovista $version\$" &&
   echo "ok: --version says $version" || { echo "FAIL: --version"; fail=1; }
 exit $fail
