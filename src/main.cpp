@@ -118,15 +118,19 @@ int main(int argc, char** argv) {
     trace = std::make_unique<DirectoryTrace>(*options.trace_dir);
   }
 
-  auto printer_target =
-      options.printer.Make(&interrupt, options.paper, printer_waits);
+  auto resolved = options.printer.Resolved();
+  if (auto* problem = std::get_if<std::string>(&resolved)) {
+    return Usage(*problem);
+  }
+  const auto& printer = std::get<PrinterDestination>(resolved);
+  auto printer_target = printer.Make(&interrupt, options.paper, printer_waits);
   PlatformConfig config;
   config.no_ega = options.no_ega;
   config.date = options.date;
   config.script = std::get<KeyScript>(std::move(script));
   config.trace = trace.get();
   config.interrupt = &interrupt;
-  config.printer_description = options.printer.Describe();
+  config.printer_description = printer.Describe();
   std::unique_ptr<Backend> backend;
   const char* term = std::getenv("TERM");
   const bool dumb = term == nullptr || std::string_view(term) == "dumb" ||

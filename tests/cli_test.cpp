@@ -233,6 +233,41 @@ TEST_F(CommandLine, ThePrinterWaitsOfTestsAreTwoNumbers) {
   EXPECT_LT(run.took, std::chrono::seconds(3));
 }
 
+// As the desktop's menu entry prints: with no print server, each printout
+// a PDF of its own in the documents folder, which is made, and never one
+// over another, of this run or an earlier one.
+TEST_F(CommandLine, TheDesktopsPrinterWithoutAQueueIsPdfsInTheDocuments) {
+  const std::string home = dir / "home";
+  const std::string prefix = "export HOME='" + home + "' CUPS_SERVER='" +
+                             std::string(dir / "no.sock") +
+                             "'; unset XDG_CONFIG_HOME;";
+  const std::string keys = MarksScript(AllPicks()) + "P {Enter} Y " +
+                           MarksScript(AllPicks()) + "P {Enter} N";
+  const auto run = [&] {
+    return RunChild({"--headless", "--keys", keys, "--printer", "desktop:"},
+                    dir.path(), prefix);
+  };
+  ChildResult first = run();
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string documents = home + "/Documents/";
+  const std::string one = ReadFile(documents + "chirovista-printout.pdf");
+  EXPECT_TRUE(one.starts_with("%PDF-"));
+  EXPECT_TRUE(std::filesystem::exists(documents + "chirovista-printout-2.pdf"));
+  ChildResult second = run();
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(ReadFile(documents + "chirovista-printout.pdf"), one);
+  EXPECT_TRUE(std::filesystem::exists(documents + "chirovista-printout-4.pdf"));
+
+  // The folder the user's settings name.
+  std::filesystem::create_directories(home + "/.config");
+  WriteWholeFile(home + "/.config/user-dirs.dirs",
+                 "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+  ChildResult named = run();
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(
+      std::filesystem::exists(home + "/Papers/chirovista-printout.pdf"));
+}
+
 TEST_F(CommandLine, UnopenablePrinterIsTheProgramsOwnBusiness) {
   const ChildResult run =
       RunProgramWith({"--headless", "--keys", "{Enter} [00000000] P {Esc}",

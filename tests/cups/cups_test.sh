@@ -95,7 +95,7 @@ launch() {
 launch jammed JAMMED; jam_pid=$launched
 run() {  # run NAME TARGET SCRIPT [OPTIONS]: headless, in a directory of its own
   mkdir -p "$work/$1"
-  (cd "$work/$1" && timeout 60 "$bin" --headless --date 1991-03-07 \
+  (cd "$work/$1" && HOME="$work/$1/home" timeout 60 "$bin" --headless --date 1991-03-07 \
     --keys "$3" --printer "$2" --trace trace "${@:4}" >out 2>err)
   echo $? >"$work/$1/status"
 }
@@ -220,10 +220,19 @@ cmp -s "$work/line-printer" "$work/text/out.txt" &&
 run no-default cups: "${marks}P{Esc}"
 expect no-default 0 "^chirovista: the default print queue is unavailable: no default queue$"
 
+# As the desktop's menu entry prints: PDFs in the documents folder while
+# there is no default queue, then the default queue.
+run desktop-alone desktop: "${marks}P{Enter}N"
+expect desktop-alone 0 "went to $work/desktop-alone/home/Documents/chirovista-printout.pdf$"
+
 # The default queue, as the server names it.
 lpadmin -d PDF
 run default cups: "${marks}P{Enter}N"
 expect default 0 "went to the print queue PDF as job PDF-"
+run desktop desktop: "${marks}P{Enter}N"
+expect desktop 0 "went to the print queue PDF as job PDF-"
+[[ ! -e $work/desktop/home/Documents ]] && echo "ok: desktop: no documents folder" ||
+  failed "desktop: a documents folder while a default queue prints"
 
 # A queue that cannot take the printout: the not-ready screen, and a retry
 # that fails again, each with its reason on stderr. Whatever was tried,

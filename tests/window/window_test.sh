@@ -70,7 +70,7 @@ window_shown() {
 }
 start() {  # start ASPECT SCALE [OPTIONS]: in a directory of its own
   mkdir -p "$work/cwd"
-  (cd "$work/cwd" && exec "$bin" --aspect "$1" --scale "$2" "${@:3}" \
+  (cd "$work/cwd" && HOME="$work/home" exec "$bin" --aspect "$1" --scale "$2" "${@:3}" \
     --printer "$work/printout" >"$work/out" 2>"$work/err") &
   app_pid=$!
   export CHIROVISTA_ASPECT=$1
@@ -127,16 +127,17 @@ for k in "${keys[@]}"; do
   if [[ $k == Return || $k == alt+1 || $k == KP_Up ]]; then key "$k"; else type_keys "$k"; fi
   check "after $k (screen $n)" "$(screen "$n")"
 done
-# PrintScreen saves the screen as the trace would; the program never sees
-# the key.
+# PrintScreen saves the screen as the trace would, in the pictures folder
+# (made, when missing); the program never sees the key.
 key Print
-wait_until 10 test -s "$work/cwd/chirovista-screen-0001.png"
-if cmp -s "$work/cwd/chirovista-screen-0001.png" "$(screen "$n")"; then
+shot="$work/home/Pictures/chirovista-screen-0001.png"
+wait_until 10 test -s "$shot"
+if cmp -s "$shot" "$(screen "$n")"; then
   echo "ok: PrintScreen saved the screen as the trace has it"
 else
   failed "the PrintScreen picture is not the trace's"; cat "$work/err"
 fi
-grep -q "the screen went to chirovista-screen-0001.png" "$work/err" &&
+grep -q "the screen went to $shot\$" "$work/err" &&
   echo "ok: its name on stderr" || { failed "no name on stderr"; cat "$work/err"; }
 check "the report page after PrintScreen" "$(screen "$n")"
 # Full screen and back with Alt+Enter: the picture at whole pixels, centred.

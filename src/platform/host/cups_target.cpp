@@ -373,6 +373,13 @@ void CupsTarget::CheckQueue(bool fresh) {
   checked_ = Clock::now();
 }
 
+bool HasDefaultCupsQueue() {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (dest == nullptr) return false;
+  cupsFreeDests(1, dest);
+  return true;
+}
+
 void CupsTarget::Open() {
   if (open_) return;
   queue_ = named_queue_;

@@ -21,6 +21,10 @@ namespace chirovista {
 // printout's operations come in a burst, and an answer costs a millisecond.
 inline constexpr int kQueueStateFreshMs = 100;
 
+// Whether the print server (or the user's own settings) names a default
+// queue: false without a server.
+bool HasDefaultCupsQueue();
+
 // Why a print server would not take `name` as a queue's name; empty when
 // it would.
 std::string CupsQueueNameProblem(std::string_view name);

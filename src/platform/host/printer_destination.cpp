@@ -9,11 +9,13 @@
 #include "platform/devices/message.h"
 #include "platform/host/cups_target.h"
 #include "platform/host/printer_targets.h"
+#include "platform/host/user_dirs.h"
 
 namespace chirovista {
 namespace {
 
 constexpr std::string_view kQueuePrefix = "cups:";
+constexpr std::string_view kDesktopForm = "desktop:";
 
 bool EndsInPdf(std::string_view target) {
   if (target.size() < 5) return false;
@@ -42,6 +44,8 @@ std::variant<PrinterDestination, std::string> PrinterDestination::Parse(
         !problem.empty()) {
       return "--printer " + Printable(target) + ": the queue's name " + problem;
     }
+  } else if (target == kDesktopForm) {
+    destination.kind = Kind::kDesktop;
   } else if (target.empty()) {
     return "option --printer needs a path or |COMMAND";
   } else {
@@ -63,8 +67,26 @@ PrinterDestination PrinterDestination::Default() {
   return {Kind::kPath, std::string(kDefaultPrinterPath), {}, {}};
 }
 
+std::variant<PrinterDestination, std::string> PrinterDestination::Resolved()
+    const {
+  if (kind != Kind::kDesktop) return *this;
+  PrinterDestination resolved;
+  if (HasDefaultCupsQueue()) {
+    resolved.kind = Kind::kQueue;
+    return resolved;
+  }
+  std::string problem;
+  const std::string folder = MadeUserDir("DOCUMENTS", "Documents", problem);
+  if (folder.empty()) return "--printer desktop: " + problem;
+  resolved.kind = Kind::kPdf;
+  resolved.path = folder + "/chirovista-printout.pdf";
+  return resolved;
+}
+
 std::string PrinterDestination::Describe() const {
   switch (kind) {
+    case Kind::kDesktop:
+      return "the default print queue, or PDF files in the documents folder";
     case Kind::kCommand:
       return "the command " + Printable(JoinedWords(words), kShownPathBytes);
     case Kind::kQueue:
@@ -89,6 +111,13 @@ std::unique_ptr<PrinterTarget> PrinterDestination::Make(
                                           interrupt, waits);
     case Kind::kPdf:
       return std::make_unique<PdfTarget>(path, paper, CHIROVISTA_PDF_FONT);
+    case Kind::kDesktop: {
+      auto resolved = Resolved();
+      if (auto* destination = std::get_if<PrinterDestination>(&resolved)) {
+        return destination->Make(interrupt, paper, waits);
+      }
+      return std::make_unique<FileTarget>(path, waits.not_ready_ms, interrupt);
+    }
     case Kind::kPath:
       break;
   }

@@ -21,9 +21,11 @@ inline constexpr std::string_view kPrinterTargetForms =
     "NAME.pdf for each printout as a PDF of its pages\n"
     "(NAME.pdf, NAME-2.pdf, ...), cups:QUEUE for each\n"
     "as one job of those pages on a print queue\n"
-    "(cups: the default queue), or |COMMAND ARGS to\n"
-    "pipe them to a command run without a shell\n"
-    "(default: chirovista-printout.txt)";
+    "(cups: the default queue), |COMMAND ARGS to\n"
+    "pipe them to a command run without a shell, or\n"
+    "desktop: for the default queue when there is one,\n"
+    "else PDFs in the documents folder, as the menu\n"
+    "entry prints (default: chirovista-printout.txt)";
 
 inline constexpr std::string_view kDefaultPrinterPath =
     "chirovista-printout.txt";
@@ -41,6 +43,7 @@ struct PrinterDestination {
     kPdf,      // NAME.pdf: a PDF file a printout
     kQueue,    // cups:QUEUE, cups: for the default queue
     kCommand,  // |COMMAND ARGS, run without a shell
+    kDesktop,  // desktop: the default queue, else PDFs in the documents
   };
 
   // What a --printer value names, or the one-line problem with it.
@@ -48,6 +51,13 @@ struct PrinterDestination {
       std::string_view target);
   // The file chirovista-printout.txt in the current directory.
   static PrinterDestination Default();
+
+  // What desktop: comes to on this machine now: the default print queue
+  // when the print server has one, else chirovista-printout.pdf (and -2,
+  // -3, ...) in the user's documents folder, which is made if missing;
+  // the others as they are. The one-line problem when the folder cannot
+  // be made.
+  std::variant<PrinterDestination, std::string> Resolved() const;
 
   // As the line after each printout names it: the absolute path, "the
   // print queue Q", "the default print queue", "the command C ARGS".

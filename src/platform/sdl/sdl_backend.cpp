@@ -19,6 +19,7 @@
 #include "platform/ega/screen_text.h"
 #include "platform/host/fd.h"
 #include "platform/host/trace_files.h"
+#include "platform/host/user_dirs.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/tone_queue.h"
 
@@ -74,11 +75,19 @@ void FillFromQueue(void* queue, Uint8* stream, int length) {
 }
 
 // PrintScreen: the screen exactly as the trace's picture of it, into the
-// current directory as chirovista-screen-NNNN.png, never over a file.
+// user's pictures folder as chirovista-screen-NNNN.png, never over a file.
 void SaveScreenshot(const Display& display) {
+  std::string problem;
+  const std::string folder = MadeUserDir("PICTURES", "Pictures", problem);
+  if (folder.empty()) {
+    SayOnStderr("cannot save the screen: " + problem);
+    return;
+  }
   for (int n = 1; n < 100000; ++n) {
-    char name[40];
-    std::snprintf(name, sizeof name, "chirovista-screen-%04d.png", n);
+    char file_name[40];
+    std::snprintf(file_name, sizeof file_name, "chirovista-screen-%04d.png", n);
+    const std::string path = folder + "/" + file_name;
+    const char* name = path.c_str();
     Fd fd(::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                  0644));
     if (!fd && errno == EEXIST) continue;
