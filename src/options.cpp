@@ -112,7 +112,8 @@ constexpr std::array kOptions{
                   o.no_ega = true;
                   return std::string();
                 }},
-    OptionEntry{"--scale", "N", "window: N times 640 x 350",
+    OptionEntry{"--scale", "N",
+                "window: N times 640 x 480 (640 x 350\nwith --aspect square)",
                 [](const std::string& v, Options& o) {
                   const auto scale = PositiveInt(v);
                   if (!scale || *scale > 16) {

@@ -243,6 +243,8 @@ TEST_F(Outside, AWindowNobodyCanSeeOrReachIsNoDisplay) {
       // the program's own line, naming the display, and nothing else.
       {"unset WAYLAND_DISPLAY XDG_RUNTIME_DIR SDL_VIDEODRIVER; DISPLAY=:99",
        "cannot open the display :99 (DISPLAY)"},
+      {"unset WAYLAND_DISPLAY SDL_VIDEODRIVER DISPLAY",
+       "neither DISPLAY nor WAYLAND_DISPLAY is set"},
   };
   for (const Case& c : cases) {
     const ChildResult result = RunChild(
@@ -253,9 +255,13 @@ TEST_F(Outside, AWindowNobodyCanSeeOrReachIsNoDisplay) {
     EXPECT_EQ(result.status, 0) << c.environment;
     EXPECT_TRUE(Holds(result.out, "You need an EGA monitor to run this!"))
         << c.environment << ": " << result.out;
-    EXPECT_EQ(Lines(result.err), 1) << c.environment << ": " << result.err;
+    // The reason, then the other ways to run it.
+    EXPECT_EQ(Lines(result.err), 2) << c.environment << ": " << result.err;
     EXPECT_TRUE(Holds(result.err, c.says))
         << c.environment << ": " << result.err;
+    for (const char* way : {"--terminal", "--headless", "--web", "xvfb-run"}) {
+      EXPECT_TRUE(Holds(result.err, way)) << c.environment << ": " << way;
+    }
   }
 }
 
@@ -279,6 +285,17 @@ TEST_F(Outside, WithNoDisplayTheReasonStaysBelowTheFailureScreen) {
   ASSERT_NE(reason, std::string::npos) << shown;
   EXPECT_GT(reason, cleared) << "the failure screen wiped the reason";
   EXPECT_TRUE(Holds(shown, "You need an EGA monitor to run this!"));
+
+  // A terminal that cannot move its cursor gets plain lines.
+  const std::string dumb =
+      "cd '" + dir.path() +
+      "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb "
+      "/usr/bin/script -qec '" CHIROVISTA_BINARY "' '" +
+      typescript + "' </dev/null >/dev/null 2>&1";
+  ASSERT_EQ(std::system(dumb.c_str()), 0);
+  const std::string plain = ReadWholeFile(typescript);
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
+  EXPECT_TRUE(Holds(plain, "You need an EGA monitor to run this!"));
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ class Backend {
   // At the end of a run that never reached the graphics mode: show what the
   // program wrote on the text screen where the user will see it.
   virtual void ShowTextScreen(const Display& /*display*/) {}
+  // After the reason graphics could not be had: how else to run the
+  // program; empty when there is nothing to say.
+  virtual std::string NoGraphicsHint() const { return {}; }
 };
 
 }  // namespace chirovista

@@ -232,6 +232,9 @@ int Platform::FinishProgram(int status) {
     // After the text screen, which may clear the terminal, so that it stays.
     if (!graphics_reason_.empty()) {
       SayOnStderr("no graphics display: " + graphics_reason_);
+      if (const std::string hint = backend_.NoGraphicsHint(); !hint.empty()) {
+        SayOnStderr(hint);
+      }
     }
   }
   RestoreDisplay();

@@ -68,6 +68,28 @@ void IgnoreXErrors() {
   }
 }
 
+// The ALSA library writes each failure to find a device on stderr, line
+// after line, before SDL gives up on it and says why in one line, which
+// the program passes on. Its own lines are kept off: set before SDL loads
+// it, the library's handler stays ours. Looked up, not linked, as SDL
+// does.
+void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/,
+               int /*err*/, const char* /*format*/, ...) {}
+
+void QuietTheAudioLibrary() {
+  const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+  if (driver != nullptr && std::string_view(driver) != "alsa") return;
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+  if (alsa == nullptr) return;
+  using Handler =
+      void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto* set = reinterpret_cast<SetHandler>(
+          dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(&QuietAlsa);
+  }
+}
+
 void FillFromQueue(void* queue, Uint8* stream, int length) {
   static_cast<ToneQueue*>(queue)->Fill(
       reinterpret_cast<std::int16_t*>(stream),
@@ -312,6 +334,7 @@ struct SdlBackend::Impl {
       SayOnStderr("no sound: no sound device");
       return false;
     }
+    QuietTheAudioLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{};
       want.freq = kSampleRate;
@@ -524,8 +547,19 @@ void SdlBackend::StopTone() {
   s.tone_end_us = 0;
 }
 
+std::string SdlBackend::NoGraphicsHint() const {
+  return "to run it without a display: --terminal (in a terminal), "
+         "--headless (with a key script), ./run.sh --web (in a browser, from "
+         "its source) or xvfb-run chirovista (on a virtual display)";
+}
+
 void SdlBackend::ShowTextScreen(const Display& display) {
-  if (isatty(STDOUT_FILENO) != 0) {
+  // A terminal that takes cursor moves gets the screen where the program
+  // put it; a dumb one, a file or a pipe, its lines as plain text.
+  const char* term = std::getenv("TERM");
+  const bool positions = isatty(STDOUT_FILENO) != 0 && term != nullptr &&
+                         term[0] != '\0' && std::string_view(term) != "dumb";
+  if (positions) {
     const std::vector<std::string> rows = ScreenRows(display);
     // Where the program put them, as on the text screen it wrote to.
     std::fputs("\x1b[2J", stdout);

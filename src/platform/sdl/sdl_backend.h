@@ -38,6 +38,7 @@ class SdlBackend : public Backend {
   void StartTone(int freq_hz, std::int64_t duration_us) override;
   void StopTone() override;
   void ShowTextScreen(const Display& display) override;
+  std::string NoGraphicsHint() const override;
 
   // Wakes a blocked wait from another thread (a signal's watcher).
   static void Wake();
