@@ -1,26 +1,38 @@
 // The speaker: square waves through WebAudio, allowed once the person has
-// pressed a key.
+// pressed a key. The audio context runs only while tones sound and for a
+// second after the last, so that a page waiting for a key keeps the
+// browser's audio service idle.
+const LINGER_MS = 1000;
+
 export class Sound {
   #audio = null;
   #oscillator = null;
+  #sleep = 0;
   muted = false;
 
-  // From a gesture (a key, a button), when browsers allow sound.
+  // From a gesture (a key, a button), when browsers allow sound: makes the
+  // context, or wakes one the browser made suspended, until the linger ends.
   start() {
-    if (this.#audio || !window.AudioContext) return;
-    this.#audio = new AudioContext();
+    if (!window.AudioContext) return;
+    if (!this.#audio) this.#audio = new AudioContext();
+    this.#wake();
+    this.#sleepAfter(LINGER_MS);
   }
 
   stop() {
     if (this.#oscillator) {
       try { this.#oscillator.stop(); } catch (e) { /* already ended */ }
       this.#oscillator = null;
+      this.#sleepAfter(LINGER_MS);
     }
   }
 
   tone(freq, ms) {
     this.stop();
     if (this.muted || !this.#audio) return;
+    // A suspended context keeps its clock still: the tone starts when it
+    // runs again, whole.
+    this.#wake();
     const gain = this.#audio.createGain();
     gain.gain.value = 0.08;
     this.#oscillator = this.#audio.createOscillator();
@@ -30,5 +42,18 @@ export class Sound {
     const now = this.#audio.currentTime;
     this.#oscillator.start(now);
     this.#oscillator.stop(now + ms / 1000);  // it ends by itself
+    this.#sleepAfter(ms + LINGER_MS);
+  }
+
+  #wake() {
+    clearTimeout(this.#sleep);
+    if (this.#audio.state === 'suspended') this.#audio.resume().catch(() => {});
+  }
+
+  #sleepAfter(ms) {
+    clearTimeout(this.#sleep);
+    this.#sleep = setTimeout(() => {
+      if (this.#audio.state === 'running') this.#audio.suspend().catch(() => {});
+    }, ms);
   }
 }

@@ -367,5 +367,10 @@ expect gone 0 "^chirovista: the print queue PDF is unavailable: no print server 
 events_hold gone "printer error unavailable"
 
 echo "took ${SECONDS} s"
-((SECONDS < 15)) || failed "the test took ${SECONDS} s, not under 15"
+# A bound for the release build; a sanitizer's runs several times slower.
+if readelf -d "$bin" 2>/dev/null | grep -q 'libasan'; then
+  echo "note: no time bound for a sanitizer's build"
+else
+  ((SECONDS < 15)) || failed "the test took ${SECONDS} s, not under 15"
+fi
 exit $fail

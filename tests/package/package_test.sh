@@ -27,12 +27,18 @@ echo "ok: $(basename "$deb")"
 ddeb="$work/package/chirovista-dbgsym_${version}_$(dpkg --print-architecture).ddeb"
 [[ -f $ddeb ]] && echo "ok: $(basename "$ddeb")" || { echo "FAIL: no $ddeb"; fail=1; }
 
-# No error or warning, and none of the hardening's notes either.
-lintian -I --pedantic "$deb" "$ddeb" 2>/dev/null >"$work/lintian"
-if grep -E "^[EW]: |hardening-" "$work/lintian"; then
-  echo "FAIL: lintian's tags above"; fail=1
+# No error or warning, and none of the hardening's notes either: for a
+# release build, not for a sanitizer's (its own runtime, no fortified
+# calls, debug's -O0).
+if grep -q "^CHIROVISTA_SANITIZE:BOOL=ON$" "$build/CMakeCache.txt"; then
+  echo "note: lintian is not asked about a sanitizer's build"
 else
-  echo "ok: lintian finds no error or warning"
+  lintian -I --pedantic "$deb" "$ddeb" 2>/dev/null >"$work/lintian"
+  if grep -E "^[EW]: |hardening-" "$work/lintian"; then
+    echo "FAIL: lintian's tags above"; fail=1
+  else
+    echo "ok: lintian finds no error or warning"
+  fi
 fi
 
 info=$(dpkg-deb -I "$deb")

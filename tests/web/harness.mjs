@@ -114,9 +114,10 @@ export async function stop() {
   fs.rmSync(work, { recursive: true, force: true });
 }
 
-export async function openPage(query = '', viewport = { width: 1280, height: 900 }) {
+export async function openPage(query = '', viewport = { width: 1280, height: 900 }, init = null) {
   // A context of its own, as axe-core needs, and no state shared between pages.
   const page = await (await browser.newContext({ viewport })).newPage();
+  if (init) await page.addInitScript(init);
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
   page.on('pageerror', (e) => problems.push(String(e)));

@@ -114,3 +114,41 @@ test('start again after the end, and ?keys= types a script first', async (t) => 
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test('the audio context runs while a tone sounds, and sleeps while the page waits', async (t) => {
+  if (skipped) return t.skip(skipped);
+  // The page's context watched; made suspended, as some browsers make one.
+  const { page, problems } = await openPage('', undefined, () => {
+    const Real = window.AudioContext;
+    window.tonesStarted = 0;
+    window.AudioContext = class extends Real {
+      constructor(...args) {
+        super(...args);
+        window.audioContext = this;
+        this.suspend();
+      }
+      createOscillator() {
+        window.tonesStarted += 1;
+        return super.createOscillator();
+      }
+    };
+  });
+  const state = () => page.evaluate(() => window.audioContext && window.audioContext.state);
+  const waitState = (wanted) => page.waitForFunction(
+      (s) => window.audioContext && window.audioContext.state === s, wanted, { timeout: 5000 });
+  await page.keyboard.press('Enter');  // the life menu: no tone
+  await page.waitForFunction(() => window.chirovista.events().includes('key {Enter}'));
+  await waitState('suspended');
+  await page.keyboard.press('x');      // refused: a tone
+  await waitState('running');
+  assert.equal(await page.evaluate(() => window.tonesStarted), 1);
+  // Suspended again about a second after the tone's end, and it stays so.
+  const toneAt = Date.now();
+  await waitState('suspended');
+  const slept = Date.now() - toneAt;
+  assert.ok(slept >= 900 && slept < 3000, `suspended ${slept} ms after the tone`);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await state(), 'suspended');
+  assert.deepEqual(problems, []);
+  await page.close();
+});

@@ -28,6 +28,14 @@ mkdir -m 0700 "$work/run" "$work/home"
 [[ $(id -u) == 0 ]] && chown nobody:nogroup "$work/run" "$work/home"
 user_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home"
           XDG_RUNTIME_DIR="$work/run")
+# A sanitizer's build keeps its settings, but not the leak check: SDL's
+# Wayland driver and the libraries under it (xkbcommon, libwayland, the GL
+# driver) leave what they allocated at exit, in stacks too shallow to
+# suppress by name; the program's own memory is checked by the other tests.
+if [[ -n ${ASAN_OPTIONS:-} ]]; then
+  user_env+=("ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0")
+fi
+[[ -n ${UBSAN_OPTIONS:-} ]] && user_env+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
 
 cat >"$work/sway.conf" <<'CONF'
 output HEADLESS-1 resolution 1280x1024
