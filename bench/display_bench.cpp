@@ -1,6 +1,8 @@
 // How long the screen model takes for the work a screen of the program does.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,20 +102,48 @@ void BM_SharpScale(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SharpScale)->Args({1280, 960})->Args({2880, 2160});
+BENCHMARK(BM_SharpScale)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1920, 1080})
+    ->Args({2880, 2160});
 
-// ...against the floor: the same output buffer filled with one value.
-void BM_FillOutput(benchmark::State& state) {
-  std::vector<std::uint32_t> window(static_cast<std::size_t>(state.range(0)) *
-                                    static_cast<std::size_t>(state.range(1)));
-  std::uint32_t value = 0;
+// ...against its floors at the same sizes: a finished frame copied into the
+// output, as a window that kept its last picture would present it, and the
+// output cleared with memset, the least any writer of every pixel can do.
+void BM_CopyFinishedFrame(benchmark::State& state) {
+  const std::size_t pixels = static_cast<std::size_t>(state.range(0)) *
+                             static_cast<std::size_t>(state.range(1));
+  std::vector<std::uint32_t> frame(pixels, 0x00A8A8A8u);
+  std::vector<std::uint32_t> window(pixels);
   for (auto _ : state) {
-    std::fill(window.begin(), window.end(), ++value);
+    std::memcpy(window.data(), frame.data(), pixels * sizeof(std::uint32_t));
     benchmark::DoNotOptimize(window.data());
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FillOutput)->Args({1280, 960})->Args({2880, 2160});
+BENCHMARK(BM_CopyFinishedFrame)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1920, 1080})
+    ->Args({2880, 2160});
+
+void BM_MemsetOutput(benchmark::State& state) {
+  const std::size_t pixels = static_cast<std::size_t>(state.range(0)) *
+                             static_cast<std::size_t>(state.range(1));
+  std::vector<std::uint32_t> window(pixels);
+  int value = 0;
+  for (auto _ : state) {
+    std::memset(window.data(), ++value & 0xFF, pixels * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(window.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemsetOutput)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1920, 1080})
+    ->Args({2880, 2160});
 
 }  // namespace
 }  // namespace chirovista

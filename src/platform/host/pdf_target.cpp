@@ -52,24 +52,38 @@ std::vector<std::string> Lines(std::span<const std::uint8_t> bytes) {
   return lines;
 }
 
-// Writes to a descriptor for cairo, keeping the first error.
+// Writes to a descriptor for cairo, keeping the first error. Cairo hands
+// over a PDF in pieces of a few bytes to a few kilobytes: they are gathered
+// into writes of 64 KiB.
 struct Sink {
+  static constexpr std::size_t kBuffer = 64 * 1024;
   Fd fd;
   int err = 0;
+  std::vector<unsigned char> pending;
+
   static cairo_status_t Write(void* self, const unsigned char* data,
                               unsigned int length) {
     auto* sink = static_cast<Sink*>(self);
-    while (length > 0) {
-      const ssize_t n = ::write(sink->fd.get(), data, length);
+    sink->pending.insert(sink->pending.end(), data, data + length);
+    if (sink->pending.size() < kBuffer) return CAIRO_STATUS_SUCCESS;
+    return sink->Flush() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  bool Flush() {
+    const unsigned char* data = pending.data();
+    std::size_t length = pending.size();
+    while (length > 0 && err == 0) {
+      const ssize_t n = ::write(fd.get(), data, length);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        sink->err = n < 0 ? errno : ENOSPC;
-        return CAIRO_STATUS_WRITE_ERROR;
+        err = n < 0 ? errno : ENOSPC;
+        break;
       }
       data += n;
-      length -= static_cast<unsigned int>(n);
+      length -= static_cast<std::size_t>(n);
     }
-    return CAIRO_STATUS_SUCCESS;
+    pending.clear();
+    return err == 0;
   }
 };
 
@@ -167,7 +181,7 @@ PdfTarget::~PdfTarget() { Close(); }
 void PdfTarget::Open() {
   if (!path_.empty()) return;
   // The first free name, taken at once so that no other run takes it too.
-  for (int n = 1;; ++n) {
+  for (int n = next_number_;; ++n) {
     const std::string name =
         base_ + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
     const Fd taken(::open(name.c_str(),
@@ -175,6 +189,7 @@ void PdfTarget::Open() {
                           0644));
     if (taken) {
       path_ = name;
+      next_number_ = n + 1;
       break;
     }
     if (errno != EEXIST) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
@@ -295,7 +310,8 @@ int PdfTarget::WritePages(int pages, Fd fd) const {
   const cairo_status_t status = WritePdfPages(
       bytes_, pages, paper_, font_, kPrintoutTitle, &Sink::Write, &sink);
   if (status == CAIRO_STATUS_FILE_NOT_FOUND) return kNoFont;
-  const bool written = status == CAIRO_STATUS_SUCCESS && sink.err == 0;
+  const bool written =
+      status == CAIRO_STATUS_SUCCESS && sink.Flush() && sink.err == 0;
   const int err = sink.err != 0 ? sink.err : EIO;
   if (!sink.fd.Close() && written) return errno;
   return written ? 0 : err;

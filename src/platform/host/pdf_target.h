@@ -60,6 +60,9 @@ class PdfTarget : public PrinterTarget {
   int Rewrite(int pages) const;
 
   std::string base_;  // NAME without .pdf
+  // The number a printout's name is first tried with: the one after the
+  // last taken, so that a run's printouts find theirs in one step.
+  int next_number_ = 1;
   Paper paper_;
   std::string font_;
   std::string path_;  // this printout's file; empty while closed
