@@ -56,7 +56,7 @@ std::vector<std::string> Lines(std::span<const std::uint8_t> bytes) {
 // over a PDF in pieces of a few bytes to a few kilobytes: they are gathered
 // into writes of 64 KiB.
 struct Sink {
-  static constexpr std::size_t kBuffer = 64 * 1024;
+  static constexpr std::size_t kBuffer = std::size_t{64} * 1024;
   Fd fd;
   int err = 0;
   std::vector<unsigned char> pending;
