@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -76,9 +77,6 @@ TEST(Scaler, EveryPixelCentreKeepsItsExactColour) {
   EXPECT_EQ(out[1919], 7u);
   EXPECT_NE(out[240 + 5 * 1920], 7u);
 }
-
-}  // namespace
-}  // namespace chirovista
 
 namespace chirovista {
 namespace {
@@ -163,6 +161,83 @@ TEST(Scaler, EveryOutputPixelIsTheStraightforwardSample) {
       }
     }
     EXPECT_EQ(wrong, 0) << w << "x" << h;
+  }
+}
+
+}  // namespace
+}  // namespace chirovista
+
+// After each change, rendering only the rows it changed leaves the same
+// picture as rendering the whole frame again, at whole and fractional
+// sizes, and renders fewer rows than the whole.
+TEST(Scaler, RenderingTheChangedRowsGivesTheWholeRendersPicture) {
+  std::array<std::uint32_t, 16> rgb{};
+  for (std::size_t c = 0; c < rgb.size(); ++c) {
+    rgb[c] = 0xFF000000u | (0x0F0703u * static_cast<std::uint32_t>(c + 1));
+  }
+  const std::vector<std::function<void(Display&)>> changes = {
+      [](Display& d) { d.DrawLine(10, 100, 600, 100, 15); },  // one row
+      // The top row, whose picture the black rows below it shared.
+      [](Display& d) { d.DrawLine(0, 0, 200, 0, 3); },
+      [](Display& d) { d.DrawLine(320, 20, 330, 300, 14); },
+      // Rows 150..170 all alike, then the first of them alone changed.
+      [](Display& d) {
+        d.SetViewport(0, 150, 639, 170, 2);
+        d.ResetViewport();
+      },
+      [](Display& d) { d.DrawLine(0, 150, 639, 150, 4); },
+      [](Display& d) {
+        d.SetViewport(0, 0, 355, 349, 9, 1);
+        d.ResetViewport();
+      },
+      [](Display& d) {
+        d.SetViewport(20, 40, 300, 300);
+        d.FloodFill(1, 1, 12, 1);
+        d.ResetViewport();
+      },
+      [](Display& d) {
+        d.MoveCursor(12, 50);
+        d.PutText("6) A BREAK IN LIFE LINE");
+      },
+      [](Display& d) {
+        d.MoveCursor(25, 1);
+        d.PutLine("the last row");
+      },                                       // scrolls
+      [](Display& d) { d.SetColors(7, 1); },   // the background: every row
+      [](Display& d) { d.MoveCursor(3, 1); },  // nothing drawn
+  };
+  const std::vector<std::tuple<int, int, PixelAspect>> sizes = {
+      {1280, 960, PixelAspect::k4By3},
+      {1000, 700, PixelAspect::k4By3},
+      {700, 500, PixelAspect::k4By3},
+      {640, 350, PixelAspect::kSquare},
+      {1300, 800, PixelAspect::kSquare}};
+  for (const auto& [w, h, aspect] : sizes) {
+    Display display;
+    display.EnterGraphicsMode();
+    Scaler partial_scaler;
+    Scaler whole_scaler;
+    partial_scaler.Configure(w, h, aspect);
+    whole_scaler.Configure(w, h, aspect);
+    const auto size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::vector<std::uint32_t> partial(size);
+    std::vector<std::uint32_t> whole(size);
+    partial_scaler.Render(display, rgb, 0xFF000000u, partial.data(), w);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const std::uint64_t before = display.generation();
+      changes[i](display);
+      const RowSpan rows =
+          partial_scaler.RenderRows(display, rgb, 0xFF000000u, partial.data(),
+                                    w, display.ChangedRows(before));
+      whole_scaler.Render(display, rgb, 0xFF000000u, whole.data(), w);
+      ASSERT_EQ(partial, whole) << w << "x" << h << " after change " << i;
+      if (i == 0) {
+        EXPECT_LT(rows.last - rows.first + 1, h / 50) << w << "x" << h;
+      }
+      if (i + 1 == changes.size()) {
+        EXPECT_TRUE(rows.empty());
+      }
+    }
   }
 }
 

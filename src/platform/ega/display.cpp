@@ -16,6 +16,7 @@ Display::Display() : pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0) {}
 void Display::ResetState(DisplayMode mode) {
   mode_ = mode;
   std::fill(pixels_.begin(), pixels_.end(), 0);
+  MarkRows(0, kHeight - 1);
   palette_ = kDefaultPalette;
   foreground_ = mode == DisplayMode::kGraphics ? 15 : 7;
   cursor_row_ = 1;
@@ -43,6 +44,7 @@ void Display::SetColors(int foreground, std::optional<int> background) {
   foreground_ = foreground & 15;
   if (background) {
     palette_[0] = static_cast<std::uint8_t>(*background & 63);
+    MarkRows(0, kHeight - 1);
     ++generation_;
   }
 }
@@ -53,6 +55,7 @@ void Display::FillRect(const Rect& rect, int colour) {
     std::uint8_t* row = &pixels_[Index(rect.x1, y)];
     std::memset(row, value, static_cast<std::size_t>(rect.x2 - rect.x1) + 1);
   }
+  MarkRows(rect.y1, rect.y2);
   ++generation_;
 }
 
@@ -96,6 +99,7 @@ void Display::ResetViewport() {
 void Display::Plot(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
   pixels_[Index(x, y)] = static_cast<std::uint8_t>(colour);
+  MarkRows(y, y);
 }
 
 void Display::DrawLine(int x1, int y1, int x2, int y2,
@@ -111,6 +115,7 @@ void Display::DrawLine(int x1, int y1, int x2, int y2,
       (y1 < v.y1 && y2 < v.y1) || (y1 > v.y2 && y2 > v.y2)) {
     return;
   }
+  MarkRows(std::max(std::min(y1, y2), v.y1), std::min(std::max(y1, y2), v.y2));
   // A line that crosses an edge keeps only its pixels inside.
   auto plot = [&](int x, int y) {
     if (x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2) {
@@ -219,6 +224,7 @@ void Display::FloodFill(int x, int y, std::optional<int> paint,
       std::replace(line, line + width, kLent, p);
     }
   }
+  MarkRows(v.y1, v.y2);
   ++generation_;
 }
 
@@ -257,6 +263,7 @@ void Display::DrawChar(unsigned char code) {
     const std::uint64_t row = kSpreadBits[glyph[r]] * fg;
     std::memcpy(&pixels_[Index(x0, y0 + r)], &row, sizeof row);
   }
+  MarkRows(y0, y0 + kCellHeight - 1);
 }
 
 void Display::Scroll() {
@@ -265,6 +272,25 @@ void Display::Scroll() {
   std::memmove(pixels_.data(), pixels_.data() + kRowBytes,
                kRowBytes * (kWindowRows - 1));
   std::memset(pixels_.data() + kRowBytes * (kWindowRows - 1), 0, kRowBytes);
+  MarkRows(0, kWindowRows * kCellHeight - 1);
+}
+
+void Display::MarkRows(int y1, int y2) {
+  for (int y = std::max(y1, 0); y <= std::min(y2, kHeight - 1); ++y) {
+    row_generation_[static_cast<std::size_t>(y)] = generation_ + 1;
+  }
+}
+
+RowSpan Display::ChangedRows(std::uint64_t since) const {
+  RowSpan span{kHeight, -1};
+  for (int y = 0; y < kHeight; ++y) {
+    if (row_generation_[static_cast<std::size_t>(y)] > since) {
+      span.first = std::min(span.first, y);
+      span.last = y;
+    }
+  }
+  if (span.empty()) return {};
+  return span;
 }
 
 void Display::LineEnd() {

@@ -32,6 +32,14 @@ constexpr Rgb EgaRgb(int value) {
 inline constexpr std::array<std::uint8_t, 16> kDefaultPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 // clang-format on
 
+// Rows first..last of pixels, both included; empty when last < first.
+struct RowSpan {
+  int first = 0;
+  int last = -1;
+  bool empty() const { return last < first; }
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
 enum class ClearForm { kViewport, kWholeScreen };
 enum class DisplayMode { kText, kGraphics };
 
@@ -81,6 +89,10 @@ class Display {
   // Counts every change of the pixels or the palette, so that a backend can
   // tell whether the picture needs presenting again.
   std::uint64_t generation() const { return generation_; }
+  // The rows of pixels changed (or shown in other colours) after
+  // generation `since`: a backend that presented that generation presents
+  // these again, and no more.
+  RowSpan ChangedRows(std::uint64_t since) const;
 
  private:
   struct Rect {
@@ -107,6 +119,10 @@ class Display {
   bool viewport_set_ = false;
   Rect viewport_{0, 0, kWidth - 1, kHeight - 1};
   std::uint64_t generation_ = 0;
+  // Each row's generation when it last changed: marked with the generation
+  // its change makes, as every change counts once it is done.
+  std::array<std::uint64_t, kHeight> row_generation_{};
+  void MarkRows(int y1, int y2);
 };
 
 }  // namespace chirovista

@@ -147,29 +147,24 @@ void Scaler::WidenRow(const std::uint8_t* source_row,
   }
 }
 
-void Scaler::Render(const Display& display,
-                    const std::array<std::uint32_t, 16>& rgb,
-                    std::uint32_t border, std::uint32_t* pixels,
-                    int pitch) const {
-  const std::uint8_t* source = display.pixels().data();
+void Scaler::WidenOwn(const Display& display,
+                      const std::array<std::uint32_t, 16>& rgb, int y) const {
+  WidenRow(display.pixels().data() +
+               static_cast<std::ptrdiff_t>(y) * Display::kWidth,
+           rgb, wide_.data() + static_cast<std::size_t>(y) * rect_.w);
+  slot_[static_cast<std::size_t>(y)] = y;
+}
+
+void Scaler::EmitRows(std::uint32_t border, std::uint32_t* pixels, int pitch,
+                      RowSpan span) const {
   const auto width = static_cast<std::size_t>(rect_.w);
-  // First across: each source row at the picture's width, once, and a row
-  // equal to the one above it not at all.
-  std::array<const std::uint32_t*, Display::kHeight> wide{};
-  for (int y = 0; y < Display::kHeight; ++y) {
-    const std::uint8_t* row =
-        source + static_cast<std::ptrdiff_t>(y) * Display::kWidth;
-    if (y > 0 &&
-        std::memcmp(row, row - Display::kWidth, Display::kWidth) == 0) {
-      wide[static_cast<std::size_t>(y)] = wide[static_cast<std::size_t>(y - 1)];
-      continue;
-    }
-    std::uint32_t* out = wide_.data() + static_cast<std::size_t>(y) * width;
-    WidenRow(row, rgb, out);
-    wide[static_cast<std::size_t>(y)] = out;
-  }
-  // Then down: each output row a copy of one widened row, or two mixed.
-  for (int y = 0; y < target_h_; ++y) {
+  auto wide = [this, width](int row) {
+    return wide_.data() +
+           static_cast<std::size_t>(slot_[static_cast<std::size_t>(row)]) *
+               width;
+  };
+  // Each output row a copy of one widened row, or two mixed.
+  for (int y = span.first; y <= span.last; ++y) {
     std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
     if (y < rect_.y || y >= rect_.y + rect_.h) {
       std::fill(line, line + target_w_, border);
@@ -178,8 +173,8 @@ void Scaler::Render(const Display& display,
     std::fill(line, line + rect_.x, border);
     std::fill(line + rect_.x + rect_.w, line + target_w_, border);
     const Tap& row = rows_[static_cast<std::size_t>(y - rect_.y)];
-    const std::uint32_t* upper = wide[static_cast<std::size_t>(row.a)];
-    const std::uint32_t* lower = wide[static_cast<std::size_t>(row.b)];
+    const std::uint32_t* upper = wide(row.a);
+    const std::uint32_t* lower = wide(row.b);
     std::uint32_t* out = line + rect_.x;
     if (row.weight == 0 || upper == lower) {
       std::memcpy(out, upper, width * sizeof *out);
@@ -187,6 +182,53 @@ void Scaler::Render(const Display& display,
       MixRows(upper, lower, row.weight, out, rect_.w);
     }
   }
+}
+
+void Scaler::Render(const Display& display,
+                    const std::array<std::uint32_t, 16>& rgb,
+                    std::uint32_t border, std::uint32_t* pixels,
+                    int pitch) const {
+  const std::uint8_t* source = display.pixels().data();
+  // First across: each source row at the picture's width, once, and a row
+  // equal to the one above it not at all.
+  for (int y = 0; y < Display::kHeight; ++y) {
+    const std::uint8_t* row =
+        source + static_cast<std::ptrdiff_t>(y) * Display::kWidth;
+    if (y > 0 &&
+        std::memcmp(row, row - Display::kWidth, Display::kWidth) == 0) {
+      slot_[static_cast<std::size_t>(y)] =
+          slot_[static_cast<std::size_t>(y - 1)];
+      continue;
+    }
+    WidenOwn(display, rgb, y);
+  }
+  EmitRows(border, pixels, pitch, {0, target_h_ - 1});
+}
+
+RowSpan Scaler::RenderRows(const Display& display,
+                           const std::array<std::uint32_t, 16>& rgb,
+                           std::uint32_t border, std::uint32_t* pixels,
+                           int pitch, RowSpan changed) const {
+  if (changed.empty()) return {};
+  const int first = std::max(changed.first, 0);
+  const int last = std::min(changed.last, Display::kHeight - 1);
+  for (int y = first; y <= last; ++y) WidenOwn(display, rgb, y);
+  // Rows below that shared a changed row's slot keep their own picture.
+  for (int y = last + 1; y < Display::kHeight; ++y) {
+    const int shared = slot_[static_cast<std::size_t>(y)];
+    if (shared >= first && shared <= last) WidenOwn(display, rgb, y);
+  }
+  RowSpan out{target_h_, -1};
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].b >= first && rows_[i].a <= last) {
+      const int y = rect_.y + static_cast<int>(i);
+      out.first = std::min(out.first, y);
+      out.last = y;
+    }
+  }
+  if (out.empty()) return {};
+  EmitRows(border, pixels, pitch, out);
+  return out;
 }
 
 }  // namespace chirovista

@@ -30,6 +30,13 @@ class Scaler {
   // `border`.
   void Render(const Display& display, const std::array<std::uint32_t, 16>& rgb,
               std::uint32_t border, std::uint32_t* pixels, int pitch) const;
+  // Into a target that holds the last render of `display` at this size and
+  // in these colours: only the output rows that show source rows
+  // `changed`, which it returns (empty when `changed` is).
+  RowSpan RenderRows(const Display& display,
+                     const std::array<std::uint32_t, 16>& rgb,
+                     std::uint32_t border, std::uint32_t* pixels, int pitch,
+                     RowSpan changed) const;
   const PictureRect& rect() const { return rect_; }
   int target_w() const { return target_w_; }
   int target_h() const { return target_h_; }
@@ -47,13 +54,21 @@ class Scaler {
   void WidenRow(const std::uint8_t* source_row,
                 const std::array<std::uint32_t, 16>& rgb,
                 std::uint32_t* out) const;
+  // Source row `y` widened into its own slot of `wide_`.
+  void WidenOwn(const Display& display,
+                const std::array<std::uint32_t, 16>& rgb, int y) const;
+  // Output rows `span`, from the widened rows.
+  void EmitRows(std::uint32_t border, std::uint32_t* pixels, int pitch,
+                RowSpan span) const;
 
   int target_w_ = 0, target_h_ = 0;
   PictureRect rect_;
   std::vector<Tap> columns_, rows_;
   int plain_factor_ = 0;  // columns are whole copies this wide; 0 if not
-  // The source rows widened, reused from frame to frame.
+  // The source rows widened, reused from frame to frame; a row equal to
+  // the one above it shares that row's slot.
   mutable std::vector<std::uint32_t> wide_;
+  mutable std::array<int, Display::kHeight> slot_{};
 };
 
 }  // namespace chirovista

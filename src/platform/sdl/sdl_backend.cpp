@@ -235,8 +235,13 @@ struct SdlBackend::Impl {
       last_present_us = Now();
       return;
     }
+    // The surface keeps what was presented on it: after a key, only the
+    // rows that changed are scaled and sent again. A new surface, an
+    // exposed window or a new size takes the whole frame.
+    bool whole = must_present || presented == ~std::uint64_t{0};
     if (scaler.target_w() != surface->w || scaler.target_h() != surface->h) {
       scaler.Configure(surface->w, surface->h, settings.aspect);
+      whole = true;
     }
     std::array<std::uint32_t, 16> rgb{};
     for (int c = 0; c < 16; ++c) {
@@ -244,14 +249,27 @@ struct SdlBackend::Impl {
       rgb[c] = SDL_MapRGB(surface->format, shown.r, shown.g, shown.b);
     }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    RowSpan sent{0, surface->h - 1};
     // The window surface is 32 bits a pixel on every desktop SDL supports.
     if (surface->format->BytesPerPixel == 4) {
-      scaler.Render(display, rgb, SDL_MapRGB(surface->format, 0, 0, 0),
-                    static_cast<std::uint32_t*>(surface->pixels),
-                    surface->pitch / 4);
+      auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+      const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+      if (whole) {
+        scaler.Render(display, rgb, black, pixels, surface->pitch / 4);
+      } else {
+        sent =
+            scaler.RenderRows(display, rgb, black, pixels, surface->pitch / 4,
+                              display.ChangedRows(presented));
+      }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
+    if (whole) {
+      SDL_UpdateWindowSurface(window);
+    } else if (!sent.empty()) {
+      const SDL_Rect rows{0, sent.first, surface->w,
+                          sent.last - sent.first + 1};
+      SDL_UpdateWindowSurfaceRects(window, &rows, 1);
+    }
     presented = display.generation();
     must_present = false;
     last_present_us = Now();
