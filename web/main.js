@@ -52,7 +52,7 @@ const page = {
       resolve();
     };
   }),
-  blit: (pixels, w, h) => screen.blit(pixels, w, h),
+  blit: (pixels, w, h, firstRow, rows) => screen.blit(pixels, w, h, firstRow, rows),
   frameChanged() {},
   targetWidth: () => screen.canvas.width,
   targetHeight: () => screen.canvas.height,

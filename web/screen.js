@@ -74,11 +74,12 @@ export class Screen {
     }
   }
 
-  // The program's scaled frame, `w` × `h` RGBA words at `pixels`.
-  blit(pixels, w, h) {
+  // The program's scaled frame, `w` × `h` RGBA words at `pixels`, of which
+  // rows `firstRow` on, `rows` of them, changed since the last.
+  blit(pixels, w, h, firstRow, rows) {
     if (w !== this.#canvas.width || h !== this.#canvas.height) return;
     const data = new Uint8ClampedArray(this.#module.HEAPU8.buffer, pixels, w * h * 4);
-    this.#context.putImageData(new ImageData(data, w, h), 0, 0);
+    this.#context.putImageData(new ImageData(data, w, h), 0, 0, 0, firstRow, w, rows);
   }
 
   // At a wait: the text beside the canvas, the live region's news, and the

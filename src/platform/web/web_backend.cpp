@@ -22,9 +22,10 @@ EM_JS(int, JsTakeKey, (), { return Module.page.takeKey(); });
 EM_ASYNC_JS(void, JsAwaitKey, (), { await Module.page.awaitKey(); });
 EM_ASYNC_JS(void, JsSleep, (double ms), { await Module.page.sleep(ms); });
 EM_ASYNC_JS(void, JsAwaitRestart, (), { await Module.page.awaitRestart(); });
-EM_JS(void, JsBlit, (const std::uint32_t* pixels, int w, int h), {
-  Module.page.blit(pixels, w, h);
-});
+EM_JS(void, JsBlit,
+      (const std::uint32_t* pixels, int w, int h, int first_row, int rows), {
+        Module.page.blit(pixels, w, h, first_row, rows);
+      });
 EM_JS(void, JsFrameChanged, (), { Module.page.frameChanged(); });
 EM_JS(int, JsTargetWidth, (), { return Module.page.targetWidth(); });
 EM_JS(int, JsTargetHeight, (), { return Module.page.targetHeight(); });
@@ -65,11 +66,18 @@ struct Screen {
   std::string text;  // read back at idle points, where the page asks for it
 
   void Present(const Display& shown, bool force = false) {
+    // Another display (a new run) counts from the start.
+    if (display != &shown) generation = ~std::uint64_t{0};
     display = &shown;
     if (!force && shown.generation() == generation &&
         shown.palette() == palette) {
       return;
     }
+    // The rows changed since the last frame; all of them for the first, or
+    // when the page asks for the whole frame again.
+    const bool whole = force || generation == ~std::uint64_t{0};
+    const RowSpan changed = whole ? RowSpan{0, Display::kHeight - 1}
+                                  : shown.ChangedRows(generation);
     generation = shown.generation();
     palette = shown.palette();
     std::array<Rgb, 16> colours{};
@@ -81,17 +89,26 @@ struct Screen {
                  static_cast<std::uint32_t>(colours[c].g) << 8 | colours[c].r;
     }
     const std::vector<std::uint8_t>& pixels = shown.pixels();
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      const Rgb& c = colours[pixels[i]];
-      rgb[3 * i] = c.r;
-      rgb[3 * i + 1] = c.g;
-      rgb[3 * i + 2] = c.b;
+    if (!changed.empty()) {
+      const std::size_t end =
+          static_cast<std::size_t>(changed.last + 1) * Display::kWidth;
+      for (std::size_t i =
+               static_cast<std::size_t>(changed.first) * Display::kWidth;
+           i < end; ++i) {
+        const Rgb& c = colours[pixels[i]];
+        rgb[3 * i] = c.r;
+        rgb[3 * i + 1] = c.g;
+        rgb[3 * i + 2] = c.b;
+      }
     }
-    Blit(words);
+    Blit(words, whole, changed);
     JsFrameChanged();
   }
 
-  void Blit(const std::array<std::uint32_t, 16>& words) {
+  // The canvas keeps the last frame drawn on it: after a key only the rows
+  // that changed are scaled and drawn again.
+  void Blit(const std::array<std::uint32_t, 16>& words, bool whole,
+            RowSpan changed) {
     if (display == nullptr) return;
     const int w = JsTargetWidth();
     const int h = JsTargetHeight();
@@ -100,9 +117,18 @@ struct Screen {
       scaler.Configure(w, h, PixelAspect::k4By3);
       scaled.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
                     0);
+      whole = true;
     }
-    scaler.Render(*display, words, 0xFF000000U, scaled.data(), w);
-    JsBlit(scaled.data(), w, h);
+    if (whole) {
+      scaler.Render(*display, words, 0xFF000000U, scaled.data(), w);
+      JsBlit(scaled.data(), w, h, 0, h);
+      return;
+    }
+    const RowSpan rows = scaler.RenderRows(*display, words, 0xFF000000U,
+                                           scaled.data(), w, changed);
+    if (!rows.empty()) {
+      JsBlit(scaled.data(), w, h, rows.first, rows.last - rows.first + 1);
+    }
   }
 };
 
@@ -226,7 +252,12 @@ void TellEnded(int status, const std::string& message) {
   JsEnded(status, message.c_str());
 }
 
-void WaitForRestart() { JsAwaitRestart(); }
+void WaitForRestart() {
+  JsAwaitRestart();
+  // The next run's display may stand where this one's did: its first frame
+  // is drawn whole.
+  TheScreen().generation = ~std::uint64_t{0};
+}
 
 }  // namespace chirovista
 
