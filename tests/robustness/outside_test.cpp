@@ -270,15 +270,19 @@ TEST_F(Outside, WithNoDisplayTheReasonStaysBelowTheFailureScreen) {
     GTEST_SKIP() << "script (util-linux) is not installed: no terminal to "
                     "run the program on";
   }
-  // On a terminal of its own, as a person would start it without a display.
+  // On a terminal of its own, as a person would start it without a display:
+  // what the terminal was sent.
   const std::string typescript = dir / "typescript";
-  const std::string command =
-      "cd '" + dir.path() +
-      "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-      "/usr/bin/script -qec '" CHIROVISTA_BINARY "' '" +
-      typescript + "' </dev/null >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string shown = ReadWholeFile(typescript);
+  const auto shown_on = [&](const std::string& term) {
+    const std::string command =
+        "cd '" + dir.path() +
+        "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=" +
+        term + " /usr/bin/script -qec '" CHIROVISTA_BINARY "' '" + typescript +
+        "' </dev/null >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << term;
+    return ReadWholeFile(typescript);
+  };
+  const std::string shown = shown_on("xterm");
   const std::size_t cleared = shown.rfind("\x1b[2J");
   const std::size_t reason = shown.find("chirovista: no graphics display");
   ASSERT_NE(cleared, std::string::npos) << shown;
@@ -287,13 +291,7 @@ TEST_F(Outside, WithNoDisplayTheReasonStaysBelowTheFailureScreen) {
   EXPECT_TRUE(Holds(shown, "You need an EGA monitor to run this!"));
 
   // A terminal that cannot move its cursor gets plain lines.
-  const std::string dumb =
-      "cd '" + dir.path() +
-      "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb "
-      "/usr/bin/script -qec '" CHIROVISTA_BINARY "' '" +
-      typescript + "' </dev/null >/dev/null 2>&1";
-  ASSERT_EQ(std::system(dumb.c_str()), 0);
-  const std::string plain = ReadWholeFile(typescript);
+  const std::string plain = shown_on("dumb");
   EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
   EXPECT_TRUE(Holds(plain, "You need an EGA monitor to run this!"));
 }

@@ -46,14 +46,7 @@ CONF
   WLR_RENDERER=pixman sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 sway_pid=$!
 
-wait_until() {  # wait_until SECONDS COMMAND...: whether it held in time
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/../support/wait.sh"
 sway_ready() {
   display=$(cd "$work/run" && ls wayland-? 2>/dev/null | head -n 1)
   ipc=$(ls "$work/run"/sway-ipc.*.sock 2>/dev/null | head -n 1)

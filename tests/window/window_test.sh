@@ -46,16 +46,7 @@ current_window() {
   w=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | tail -n 1)
   if [[ -n $w ]]; then win=$w; export WINDOW_ID=$w; fi
 }
-# Every wait is by the clock, not by a count of tries, so that a loaded
-# machine (each try slower) waits as long as an idle one.
-wait_until() {  # wait_until SECONDS COMMAND...: whether it held in time
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/../support/wait.sh"
 grab_matches() { current_window; timeout 10 "$grab" compare "$1" 2>/dev/null; }
 check() {  # check NAME TRACE.png: waits up to 20 s for the window to match
   if wait_until 20 grab_matches "$2"; then echo "ok: $1"; return; fi
