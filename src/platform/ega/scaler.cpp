@@ -47,6 +47,11 @@ void MixRows(const std::uint32_t* upper, const std::uint32_t* lower, int weight,
   for (; i + 16 <= bytes; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    // Most of two neighbouring rows is alike, and alike mixes to itself.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), x);
+      continue;
+    }
     const __m128i low =
         half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
     const __m128i high =
@@ -132,9 +137,16 @@ void Scaler::WidenRow(const std::uint8_t* source_row,
                       const std::array<std::uint32_t, 16>& rgb,
                       std::uint32_t* out) const {
   if (plain_factor_ > 0) {
-    for (int x = 0; x < Display::kWidth; ++x) {
-      const std::uint32_t p = rgb[source_row[x]];
-      for (int k = 0; k < plain_factor_; ++k) *out++ = p;
+    // Run by run: a picture's rows are long stretches of one colour.
+    const int k = plain_factor_;
+    int x = 0;
+    while (x < Display::kWidth) {
+      const std::uint8_t colour = source_row[x];
+      int end = x + 1;
+      while (end < Display::kWidth && source_row[end] == colour) ++end;
+      std::fill(out + static_cast<std::ptrdiff_t>(x) * k,
+                out + static_cast<std::ptrdiff_t>(end) * k, rgb[colour]);
+      x = end;
     }
     return;
   }

@@ -374,7 +374,15 @@ void CupsTarget::CheckQueue(bool fresh) {
 }
 
 bool HasDefaultCupsQueue() {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  // Asked at start: a server that is far away or does not answer is
+  // given two seconds, not the library's own minutes.
+  constexpr int kAskMs = 2000;
+  const std::unique_ptr<http_t, HttpClose> http(
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                   cupsEncryption(), 1, kAskMs, nullptr));
+  if (http == nullptr) return false;
+  httpSetTimeout(http.get(), kAskMs / 1000.0, nullptr, nullptr);
+  cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr);
   if (dest == nullptr) return false;
   cupsFreeDests(1, dest);
   return true;
