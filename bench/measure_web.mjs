@@ -1,6 +1,9 @@
 // Measures the web edition in headless Chromium on localhost: navigation to
-// the first frame, CPU while the program waits, key event to the frame that
-// shows it, and the bytes the page costs. Not a test: it prints figures.
+// the first frame, CPU while the program waits (the page's main thread, and
+// every process of the browser), key event to the frame that shows it, and
+// the bytes the page costs; each beside the same figure for a floor page,
+// the least a page can do: a canvas of the same size drawn anew on each key.
+// Not a test: it prints figures.
 // Usage: node bench/measure_web.mjs [SITE_DIR]   (after scripts/build-web.sh
 // and npm ci in tests/web)
 import { createRequire } from 'node:module';
@@ -17,8 +20,24 @@ const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+// The floor page, served at /floor.html.
+const FLOOR = `<!doctype html><html lang="en"><title>floor</title>
+<canvas id="c" width="1280" height="960" tabindex="0"></canvas><script>
+const canvas = document.getElementById('c');
+const context = canvas.getContext('2d');
+const frame = new ImageData(1280, 960);
+let shade = 32;
+function draw() { frame.data.fill(shade); context.putImageData(frame, 0, 0); }
+document.addEventListener('keydown', () => { shade ^= 95; draw(); });
+draw();
+canvas.focus();
+</script></html>`;
 const server = http.createServer((request, response) => {
   const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+  if (name === '/floor.html') {
+    response.writeHead(200, { 'content-type': 'text/html' }).end(FLOOR);
+    return;
+  }
   const file = path.join(site, path.basename(name));
   if (!fs.existsSync(file)) { response.writeHead(404).end(); return; }
   response.writeHead(200, { 'content-type': TYPES[path.extname(file)] || 'application/octet-stream' });
@@ -26,6 +45,33 @@ const server = http.createServer((request, response) => {
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const url = `http://127.0.0.1:${server.address().port}/?date=1991-03-07`;
+const floorUrl = `http://127.0.0.1:${server.address().port}/floor.html`;
+
+// The CPU time of every process below this one (the browser and all of its
+// helpers), in ns, from each thread's scheduler statistics.
+function treeCpuNs() {
+  const parent = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parent.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch { /* gone */ }
+  }
+  const below = (pid) => {
+    for (let p = parent.get(pid); p; p = parent.get(p)) if (p === process.pid) return true;
+    return false;
+  };
+  let ns = 0;
+  for (const pid of parent.keys()) {
+    if (!below(pid)) continue;
+    try {
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        ns += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      }
+    } catch { /* gone */ }
+  }
+  return ns;
+}
 
 const executable = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
 const browser = await chromium.launch({ executablePath: executable, headless: true,
@@ -71,12 +117,15 @@ await page.goto(url);
 await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('Performance.enable');
-async function busy(seconds) {
-  const metric = async () => (await cdp.send('Performance.getMetrics')).metrics
+// Percent of a core: the page's main thread, and all the browser's processes.
+async function busy(seconds, session = cdp, on = page) {
+  const metric = async () => (await session.send('Performance.getMetrics')).metrics
       .find((m) => m.name === 'TaskDuration').value;
   const before = await metric();
-  await page.waitForTimeout(seconds * 1000);
-  return (await metric() - before) / seconds * 100;  // percent of a core
+  const treeBefore = treeCpuNs();
+  await on.waitForTimeout(seconds * 1000);
+  return { main: (await metric() - before) / seconds * 100,
+    tree: (treeCpuNs() - treeBefore) / (seconds * 1e9) * 100 };
 }
 const waiting = {};
 await page.waitForTimeout(2000);  // start-up's work done
@@ -93,6 +142,32 @@ for (let i = 0; i < 30; ++i) {
   await page.waitForTimeout(250);  // the refusal's tone has ended by then
 }
 const latencies = await page.evaluate(() => window.benchLatencies);
+
+// The floor page: its first frame, its wait, its key to frame.
+const floorFirsts = [];
+for (let i = 0; i < 7; ++i) {
+  const floorPage = await browser.newPage();
+  await floorPage.addInitScript(INSTRUMENT);
+  await floorPage.goto(floorUrl);
+  await floorPage.waitForFunction(() => window.benchFirstFrame !== null);
+  floorFirsts.push(await floorPage.evaluate(() => window.benchFirstFrame));
+  await floorPage.close();
+}
+const floorPage = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
+await floorPage.addInitScript(INSTRUMENT);
+await floorPage.goto(floorUrl);
+const floorCdp = await floorPage.context().newCDPSession(floorPage);
+await floorCdp.send('Performance.enable');
+await floorPage.keyboard.press('x');  // as the program's page, after a key
+await floorPage.waitForTimeout(2000);
+const floorWaiting = await busy(10, floorCdp, floorPage);
+await floorPage.evaluate(() => { window.benchLatencies = []; });
+for (let i = 0; i < 30; ++i) {
+  await floorPage.keyboard.press(i % 2 ? '9' : 'x');
+  await floorPage.waitForTimeout(250);
+}
+const floorLatencies = await floorPage.evaluate(() => window.benchLatencies);
+await floorPage.close();
 
 // On to a report page.
 for (const key of '0000000'.split('')) await page.keyboard.press(key);
@@ -111,10 +186,14 @@ for (const file of fs.readdirSync(site)) {
 }
 
 const ms = (v) => `${v.toFixed(1)} ms`;
-console.log(`first frame after navigation: median ${ms(median(firsts))}, worst ${ms(Math.max(...firsts))}`);
-for (const [where, percent] of Object.entries(waiting)) {
-  console.log(`CPU while waiting at the ${where}: ${percent.toFixed(3)} % of a core`);
+const cpu = (c) => `main thread ${c.main.toFixed(3)} %, all browser processes ${c.tree.toFixed(3)} % of a core`;
+console.log(`first frame after navigation: median ${ms(median(firsts))}, worst ${ms(Math.max(...firsts))}; ` +
+    `floor page ${ms(median(floorFirsts))} (${(median(firsts) / median(floorFirsts)).toFixed(2)} x)`);
+for (const [where, c] of Object.entries(waiting)) {
+  console.log(`CPU while waiting at the ${where}: ${cpu(c)}`);
 }
+console.log(`CPU while the floor page waits: ${cpu(floorWaiting)}`);
 console.log(`key event to the frame showing it (${latencies.length} keys): ` +
-    `median ${ms(median(latencies))}, p95 ${ms(p95(latencies))}`);
+    `median ${ms(median(latencies))}, p95 ${ms(p95(latencies))}; floor page ` +
+    `median ${ms(median(floorLatencies))}, p95 ${ms(p95(floorLatencies))}`);
 console.log(`the whole site: ${(raw / 1024).toFixed(0)} kB raw, ${(gzip / 1024).toFixed(0)} kB gzip`);
