@@ -60,11 +60,11 @@ std::optional<std::string> UserDirFromSettings(std::string_view settings,
 std::string UserDir(std::string_view key, std::string_view fallback) {
   const std::string home = Home();
   const char* config = std::getenv("XDG_CONFIG_HOME");
+  const bool named_config = config != nullptr && config[0] == '/';
   const std::string settings_path =
-      config != nullptr && config[0] == '/'
-          ? std::string(config) + "/user-dirs.dirs"
-          : home + "/.config/user-dirs.dirs";
-  if (!home.empty() || settings_path.starts_with('/')) {
+      named_config ? std::string(config) + "/user-dirs.dirs"
+                   : home + "/.config/user-dirs.dirs";
+  if (named_config || !home.empty()) {
     std::ifstream in(settings_path);
     std::ostringstream text;
     text << in.rdbuf();
