@@ -14,6 +14,19 @@ const restartButton = document.getElementById('restart');
 // What the test interface reports, for the run under way.
 const run = { idle: 0, ended: false, events: [] };
 
+// The sheet printouts are printed on: ?paper=a4 or the control, Letter
+// otherwise; kept in the address, so that a reload keeps it.
+const pageSize = document.createElement('style');
+document.head.append(pageSize);
+const paperSize = document.getElementById('paper-size');
+function choosePaper(size) {
+  const a4 = size === 'a4';
+  document.documentElement.dataset.paper = a4 ? 'a4' : 'letter';
+  pageSize.textContent = `@page { size: ${a4 ? 'A4' : 'letter'}; margin: 0; }`;
+  paperSize.value = a4 ? 'a4' : 'letter';
+}
+choosePaper(new URLSearchParams(location.search).get('paper'));
+
 const screen = new Screen();
 const keys = new Keys();
 const sound = new Sound();
@@ -21,6 +34,13 @@ const focusScreen = () => screen.focus();
 const paper = new Paper(focusScreen);
 const controls = new Controls({ screen, sound, typeKey: (code) => keys.push(code),
   afterUse: focusScreen });
+paperSize.addEventListener('change', () => {
+  choosePaper(paperSize.value);
+  const address = new URL(location.href);
+  address.searchParams.set('paper', paperSize.value);
+  history.replaceState(null, '', address);
+  focusScreen();
+});
 
 screen.canvas.addEventListener('keydown', (event) => {
   sound.start();

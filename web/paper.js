@@ -93,8 +93,18 @@ export class Paper {
     section.setAttribute('aria-labelledby', heading.id);
     heading.textContent = `Printout ${number}, ${sheets.length} ` +
         (sheets.length === 1 ? 'page' : 'pages');
+    // Printed alone: the page's print sheet hides every other printout
+    // while this one is marked.
     const print = this.#button('Print', `Print printout ${number}`, () => {
+      for (const other of this.#printouts.querySelectorAll('[data-printing]')) {
+        delete other.dataset.printing;
+      }
+      section.dataset.printing = '';
       document.body.dataset.printing = number;
+      window.addEventListener('afterprint', () => {
+        delete section.dataset.printing;
+        delete document.body.dataset.printing;
+      }, { once: true });
       window.print();
     });
     const download = this.#button('Download', `Download printout ${number}`, () => {

@@ -5,6 +5,10 @@
 // headless run's. Run by test.sh, with CHIROVISTA_BINARY and CHIROVISTA_SITE.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { frameHash, headless, openPage, screenText, skipped, start, stop,
   wordRows } from './harness.mjs';
 
@@ -149,6 +153,74 @@ test('the audio context runs while a tone sounds, and sleeps while the page wait
   assert.ok(slept >= 900 && slept < 3000, `suspended ${slept} ms after the tone`);
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.equal(await state(), 'suspended');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// The words of a PDF's pages with their boxes, as pdftotext reads them.
+function pdfWords(file) {
+  const html = execFileSync('pdftotext', ['-bbox', file, '-']).toString();
+  const pages = [];
+  for (const page of html.split('<page ').slice(1)) {
+    const size = page.match(/width="([\d.]+)" height="([\d.]+)"/);
+    const words = [...page.matchAll(
+        /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
+        .map((m) => ({ x: Number(m[1]), y: (Number(m[2]) + Number(m[4])) / 2,
+          text: m[5].replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
+              .replace(/&#39;|&apos;/g, "'").replace(/&amp;/g, '&') }));
+    pages.push({ width: Number(size[1]), height: Number(size[2]), words });
+  }
+  return pages;
+}
+
+// Each word of a sheet's text at its row and column.
+const sheetWords = (sheet) => sheet.split('\n').flatMap((line, row) =>
+  [...line.matchAll(/\S+/g)].map((m) => `${row}:${m.index}:${m[0]}`));
+
+test('printed from the browser, each sheet is a page of the paper, its words in place', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const marks = '1234567012345678012345678901234012345670123450123450123450';
+  const script = `{Enter}${marks}P{Enter}Y{Enter}00000000P{Enter}N`;
+  const { page, problems } = await openPage('&keys=' + encodeURIComponent(script), undefined,
+      () => { window.print = () => {}; });  // the dialog is the browser's
+  await page.waitForFunction(() => window.chirovista.ended, null, { timeout: 60000 });
+  const printouts = await page.locator('.printout').evaluateAll((sections) =>
+    sections.map((s) => [...s.querySelectorAll('.sheet')].map((p) => p.textContent)));
+  assert.equal(printouts.length, 2);
+  assert.ok(printouts[0].length >= 2, 'the first printout has pages enough');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-print-'));
+  t.after(() => (process.env.KEEP_PRINT_DIR ? null : fs.rmSync(dir, { recursive: true, force: true })));
+  const papers = [
+    { size: 'letter', width: 612, height: 792, left: 18, top: 0 },
+    { size: 'a4', width: 595.28, height: 841.89, left: (595.28 - 576) / 2, top: (841.89 - 792) / 2 },
+  ];
+  const placed = (pdfPage, paper) => pdfPage.words.map((w) =>
+    `${Math.floor((w.y - paper.top) / 12)}:${Math.round((w.x - paper.left) / 7.2)}:${w.text}`);
+  for (const paper of papers) {
+    await page.emulateMedia({ media: 'screen' });
+    await page.selectOption('#paper-size', paper.size);
+    await page.emulateMedia({ media: 'print' });
+    const file = path.join(dir, `${paper.size}.pdf`);
+    fs.writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+    const pages = pdfWords(file);
+    const sheets = printouts.flat();
+    assert.equal(pages.length, sheets.length, `${paper.size}: a page for each sheet`);
+    pages.forEach((pdfPage, i) => {
+      assert.ok(Math.abs(pdfPage.width - paper.width) < 1 && Math.abs(pdfPage.height - paper.height) < 1,
+          `${paper.size}: page ${i + 1} is ${pdfPage.width} x ${pdfPage.height}`);
+      assert.deepEqual(placed(pdfPage, paper), sheetWords(sheets[i]),
+          `${paper.size}: the words of page ${i + 1} at their rows and columns`);
+    });
+  }
+  // One printout printed alone.
+  await page.emulateMedia({ media: 'screen' });
+  await page.getByRole('button', { name: 'Print printout 2' }).click();
+  await page.emulateMedia({ media: 'print' });
+  const alone = path.join(dir, 'alone.pdf');
+  fs.writeFileSync(alone, await page.pdf({ preferCSSPageSize: true }));
+  const pages = pdfWords(alone);
+  assert.equal(pages.length, printouts[1].length, 'printout 2 alone');
+  assert.deepEqual(placed(pages[0], papers[1]), sheetWords(printouts[1][0]));
   assert.deepEqual(problems, []);
   await page.close();
 });
