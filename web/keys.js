@@ -7,6 +7,8 @@ const DOM_NAMES = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft',
   Right: 'ArrowRight', PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert',
   Del: 'Delete' };
 
+const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
+
 export class Keys {
   #queue = [];
   #waiter = null;
@@ -44,18 +46,17 @@ export class Keys {
     });
   }
 
-  // The program's key for a keydown, or -1 for one it does not take.
+  // The program's key for a keydown, or -1 for one it does not take. The
+  // browser's own shortcuts stay the browser's: every key with Ctrl, Alt or
+  // Meta (reload, print, find, bookmark, save), and F5, F11 and F12.
   keyOf(event) {
-    if (!this.#module || event.metaKey) return -1;
+    if (!this.#module || event.metaKey || event.ctrlKey || event.altKey) return -1;
+    if (BROWSER_KEYS.has(event.key)) return -1;
     switch (event.key) {
       case 'Enter': return 13;
       case 'Escape': return 27;
       case 'Backspace': return 8;
     }
-    if (event.ctrlKey && /^[a-zA-Z]$/.test(event.key)) {
-      return event.key.toUpperCase().charCodeAt(0) - 64;
-    }
-    if (event.altKey || event.ctrlKey) return -1;
     if (this.#extended.has(event.key)) {
       return this.#extendedBit | this.#extended.get(event.key);
     }

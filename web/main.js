@@ -42,7 +42,7 @@ paperSize.addEventListener('change', () => {
   focusScreen();
 });
 
-screen.canvas.addEventListener('keydown', (event) => {
+function typed(event) {
   sound.start();
   if (event.altKey && event.key === 'Enter') {
     event.preventDefault();
@@ -54,6 +54,21 @@ screen.canvas.addEventListener('keydown', (event) => {
   // The browser's own use of the key (help, back, scrolling) stays out.
   event.preventDefault();
   keys.push(key);
+}
+screen.canvas.addEventListener('keydown', typed);
+// Keys typed with the focus nowhere in particular (after a click on the
+// page's margin) are the program's too, and give the screen the focus back.
+// In a control they are the control's: the status line says how to go back.
+document.addEventListener('keydown', (event) => {
+  if (event.target === document.body || event.target === document.documentElement) {
+    screen.focus();
+    typed(event);
+  } else if (event.target !== screen.canvas && event.key.length === 1 &&
+             event.key !== ' ' && keys.keyOf(event) >= 0 &&
+             event.target.closest('#controls, #paper')) {
+    status.textContent = 'Keys now go to the control that has the focus; ' +
+        'click the screen, or press Shift+Tab to reach it, to type to the program.';
+  }
 });
 
 const page = {

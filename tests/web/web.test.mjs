@@ -224,3 +224,40 @@ test('printed from the browser, each sheet is a page of the paper, its words in 
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test("the browser's shortcuts stay the browser's; keys from the page reach the program", async (t) => {
+  if (skipped) return t.skip(skipped);
+  const { page, problems } = await openPage('', undefined, () => {
+    // What the page left of each key to the browser; the browser is then
+    // kept from acting (no reload, no dialog) so that the test goes on.
+    window.keysLeft = [];
+    window.addEventListener('keydown', (e) => {
+      window.keysLeft.push([e.key, e.ctrlKey, e.defaultPrevented]);
+      e.preventDefault();
+    });
+  });
+  const programKeys = () => page.evaluate(() =>
+    window.chirovista.events().filter((l) => l.startsWith('key ')));
+  for (const key of ['Control+r', 'Control+p', 'Control+f', 'Control+d', 'Control+s',
+    'Alt+f', 'F5', 'F11', 'F12']) {
+    await page.keyboard.press(key);
+  }
+  const left = await page.evaluate(() => window.keysLeft);
+  assert.ok(left.length >= 9, JSON.stringify(left));
+  assert.deepEqual(left.filter(([, , prevented]) => prevented), [], 'none taken by the page');
+  assert.deepEqual(await programKeys(), [], 'none typed into the program');
+  // A click on the page's margin takes the focus from the screen: the next
+  // key still reaches the program, and the screen has the focus again.
+  await page.mouse.click(2, 2);
+  assert.ok(await page.evaluate(() => document.activeElement === document.body),
+      'the focus left the screen');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.chirovista.events().includes('key {Enter}'));
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  // In a control, the page says how to give the screen the keys back.
+  await page.focus('#mute');
+  await page.keyboard.press('3');
+  assert.match(await page.locator('#status').textContent(), /click the screen/);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
