@@ -8,6 +8,7 @@ import { Screen } from './screen.js';
 import { Sound } from './sound.js';
 
 const FRAME_BYTES = 640 * 350 * 3;
+const USAGE_PROBLEM = 2;  // the program's exit status for input it refuses
 const status = document.getElementById('status');
 const restartButton = document.getElementById('restart');
 
@@ -105,6 +106,16 @@ const page = {
   ended(code, message) {
     run.ended = true;
     status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
+    // A link the program cannot read: the same page without its keys.
+    if (code === USAGE_PROBLEM) {
+      restartButton.hidden = false;
+      restartButton.onclick = () => {
+        const address = new URL(location.href);
+        address.searchParams.delete('keys');
+        address.searchParams.delete('date');
+        location.assign(address);
+      };
+    }
   },
 };
 
@@ -130,6 +141,21 @@ window.chirovista = {
   events: () => run.events.slice(),
 };
 
+// The program that does not load (its script or its wasm blocked, a
+// browser without WebAssembly) is said, with a way to try again.
+function failedToLoad(why) {
+  run.ended = true;
+  status.textContent = `The program could not be loaded: ${why}.`;
+  const again = document.getElementById('try-again');
+  again.hidden = false;
+  again.onclick = () => location.reload();
+}
+module.onAbort = (what) => failedToLoad(String(what));
+
 screen.layout();
 screen.focus();
-window.createChirovista(module);
+if (typeof window.createChirovista !== 'function' || typeof WebAssembly !== 'object') {
+  failedToLoad('its script did not arrive, or this browser has no WebAssembly');
+} else {
+  window.createChirovista(module).catch((error) => failedToLoad(error.message || String(error)));
+}

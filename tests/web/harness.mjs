@@ -114,6 +114,9 @@ export async function stop() {
   fs.rmSync(work, { recursive: true, force: true });
 }
 
+// The page's address, for a test that opens it its own way.
+export const pageAddress = (query = '') => `${base}?date=${DATE}${query}`;
+
 export async function openPage(query = '', viewport = { width: 1280, height: 900 }, init = null) {
   // A context of its own, as axe-core needs, and no state shared between pages.
   const page = await (await browser.newContext({ viewport })).newPage();

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { frameHash, headless, openPage, screenText, skipped, start, stop,
+import { browser, frameHash, headless, openPage, pageAddress, screenText, skipped, start, stop,
   wordRows } from './harness.mjs';
 
 before(start);
@@ -260,4 +260,30 @@ test("the browser's shortcuts stay the browser's; keys from the page reach the p
   assert.match(await page.locator('#status').textContent(), /click the screen/);
   assert.deepEqual(problems, []);
   await page.close();
+});
+
+test('a program that cannot load, and a link it cannot read, say so with a way on', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const uncaught = [];
+  page.on('pageerror', (e) => uncaught.push(String(e)));
+  await page.route('**/chirovista.wasm', (route) => route.abort());
+  await page.goto(pageAddress());
+  await page.waitForFunction(() => window.chirovista && window.chirovista.ended);
+  assert.match(await page.locator('#status').textContent(), /could not be loaded/);
+  assert.ok(await page.locator('#try-again').isVisible());
+  assert.deepEqual(uncaught, []);
+  // Unblocked, Try again loads it.
+  await page.unroute('**/chirovista.wasm');
+  await page.click('#try-again');
+  await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+  // A bad link: its problem, and Start again without it.
+  await page.goto(pageAddress('&keys=' + encodeURIComponent('{Nope}')));
+  await page.waitForFunction(() => window.chirovista && window.chirovista.ended);
+  assert.match(await page.locator('#status').textContent(), /The program ended: .*Nope/);
+  await page.click('#restart');
+  await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1 &&
+      !new URL(location.href).searchParams.has('keys'));
+  await context.close();
 });
