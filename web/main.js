@@ -152,6 +152,12 @@ function failedToLoad(why) {
 }
 module.onAbort = (what) => failedToLoad(String(what));
 
+// Kept for offline use after the first visit, where the browser allows it
+// (a page served over http(s), not opened from a file).
+if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}
+
 screen.layout();
 screen.focus();
 if (typeof window.createChirovista !== 'function' || typeof WebAssembly !== 'object') {

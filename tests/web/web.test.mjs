@@ -287,3 +287,23 @@ test('a program that cannot load, and a link it cannot read, say so with a way o
       !new URL(location.href).searchParams.has('keys'));
   await context.close();
 });
+
+test('installable, and open offline after one visit', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const { page, problems } = await openPage();
+  const cdp = await page.context().newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  // The test's browser context is a private one, where nothing installs.
+  assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== 'in-incognito'), []);
+  // The site kept by the service worker, which then serves the page.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await page.context().setOffline(true);
+  await page.goto(pageAddress('&keys=' + encodeURIComponent('{Enter}')));
+  await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 2);
+  assert.ok((await page.evaluate(() => window.chirovista.events())).includes('key {Enter}'));
+  await page.context().setOffline(false);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
