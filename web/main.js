@@ -28,6 +28,29 @@ function choosePaper(size) {
 }
 choosePaper(new URLSearchParams(location.search).get('paper'));
 
+// The address that plays the reading typed so far: its keys (as the
+// program logs them, in key script notation) and its date.
+const readingLink = document.getElementById('reading-link');
+const params = new URLSearchParams(location.search);
+const today = new Date();
+const readingDate = params.get('date') || [today.getFullYear(),
+  String(today.getMonth() + 1).padStart(2, '0'), String(today.getDate()).padStart(2, '0')].join('-');
+function showReadingLink() {
+  const typed = run.events.filter((l) => l.startsWith('key ')).map((l) => l.slice(4)).join('');
+  const address = new URL(location.href);
+  address.search = '';
+  if (typed) address.searchParams.set('keys', typed);
+  address.searchParams.set('date', readingDate);
+  if (document.documentElement.dataset.paper === 'a4') address.searchParams.set('paper', 'a4');
+  readingLink.href = address.href;
+}
+document.getElementById('copy-link').addEventListener('click', () => {
+  navigator.clipboard?.writeText(readingLink.href).then(
+      () => { status.textContent = 'The link to this reading is copied.'; },
+      () => { status.textContent = `The link to this reading: ${readingLink.href}`; });
+  focusScreen();
+});
+
 const screen = new Screen();
 const keys = new Keys();
 const sound = new Sound();
@@ -102,6 +125,7 @@ const page = {
   idle: (n) => {
     screen.read();
     run.idle = n;
+    showReadingLink();
   },
   ended(code, message) {
     run.ended = true;

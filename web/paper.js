@@ -19,8 +19,23 @@ export function joined(chunks) {
   return all;
 }
 
+// The paper is kept in the browser's storage for this site, so that a
+// reload or another visit finds it; Clear paper throws it away.
+const STORE = 'chirovista-paper';
+
+function toBase64(bytes) {
+  let text = '';
+  for (const b of bytes) text += String.fromCharCode(b);
+  return btoa(text);
+}
+
+function fromBase64(text) {
+  return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
+
 export class Paper {
   #printouts = document.getElementById('printouts');
+  #kept = [];  // { number, bytes } of every whole printout, as stored
   #count = 0;
   #current = null;  // { number, chunks, section }
   #renderPending = false;
@@ -36,13 +51,43 @@ export class Paper {
   learn(module) {
     this.#module = module;
     this.#sheetLines = module._cv_sheet_lines();
+    let stored = [];
+    try {
+      stored = JSON.parse(localStorage.getItem(STORE) || '[]');
+    } catch { /* storage refused or spoilt: no paper to give back */ }
+    for (const { number, bytes } of Array.isArray(stored) ? stored : []) {
+      if (!Number.isInteger(number) || typeof bytes !== 'string') continue;
+      const section = this.#section();
+      const printout = { number, chunks: [fromBase64(bytes)], section };
+      this.#render(printout);
+      this.#kept.push({ number, bytes });
+      this.#count = Math.max(this.#count, number);
+    }
+    document.getElementById('clear-paper').addEventListener('click', () => {
+      this.#printouts.replaceChildren();
+      this.#kept = [];
+      this.#count = 0;
+      this.#store();
+      this.#afterUse();
+    });
   }
 
-  open() {
+  #section() {
     const section = document.createElement('section');
     section.className = 'printout';
     this.#printouts.append(section);
-    this.#current = { number: ++this.#count, chunks: [], section };
+    return section;
+  }
+
+  #store() {
+    try {
+      if (this.#kept.length) localStorage.setItem(STORE, JSON.stringify(this.#kept));
+      else localStorage.removeItem(STORE);
+    } catch { /* full or refused: the paper stays on the page only */ }
+  }
+
+  open() {
+    this.#current = { number: ++this.#count, chunks: [], section: this.#section() };
     this.#scheduleRender();
   }
 
@@ -53,8 +98,20 @@ export class Paper {
   }
 
   close() {
-    if (this.#current) this.#render(this.#current);
+    if (this.#current) {
+      this.#render(this.#current);
+      this.#keep(this.#current);
+    }
     this.#current = null;
+  }
+
+  // The printout as it stands kept too, so that a page closed in the
+  // middle of one keeps what was printed.
+  #keep(printout) {
+    const bytes = toBase64(joined(printout.chunks));
+    const kept = this.#kept.find((k) => k.number === printout.number);
+    if (kept) kept.bytes = bytes; else this.#kept.push({ number: printout.number, bytes });
+    this.#store();
   }
 
   #scheduleRender() {
@@ -62,7 +119,10 @@ export class Paper {
     this.#renderPending = true;
     requestAnimationFrame(() => {
       this.#renderPending = false;
-      if (this.#current) this.#render(this.#current);
+      if (this.#current) {
+        this.#render(this.#current);
+        this.#keep(this.#current);
+      }
     });
   }
 

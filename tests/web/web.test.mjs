@@ -307,3 +307,38 @@ test('installable, and open offline after one visit', async (t) => {
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test('the paper stays across visits until Clear paper; the link plays the reading again', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const script = '{Enter}00000000P{Enter}';
+  const expected = headless('link', script);
+  const { page, problems } = await openPage('&keys=' + encodeURIComponent(script));
+  await page.waitForFunction((k) => window.chirovista.idle >= k, expected.screens.length - 1,
+      { timeout: 20000 });
+  const sheets = await page.locator('.sheet').allTextContents();
+  assert.ok(sheets.length >= 1);
+  const frame = await frameHash(page);
+  const link = await page.locator('#reading-link').getAttribute('href');
+  assert.match(link, /keys=.*&date=1991-03-07/);
+  // Another visit: the paper is there, numbered as it was.
+  await page.goto(pageAddress());
+  await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+  assert.deepEqual(await page.locator('.sheet').allTextContents(), sheets);
+  assert.match(await page.locator('#printouts').innerText(), /Printout 1,/);
+  // The link, opened afresh elsewhere: the same screen and the same paper.
+  const other = await (await browser.newContext()).newPage();
+  await other.goto(link);
+  await other.waitForFunction((k) => window.chirovista && window.chirovista.idle >= k,
+      expected.screens.length - 1, { timeout: 20000 });
+  assert.equal(await frameHash(other), frame);
+  assert.deepEqual(await other.locator('.sheet').allTextContents(), sheets);
+  await other.context().close();
+  // Cleared, it is gone for good.
+  await page.click('#clear-paper');
+  assert.equal(await page.locator('.printout').count(), 0);
+  await page.goto(pageAddress());
+  await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+  assert.equal(await page.locator('.printout').count(), 0);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
