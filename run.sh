@@ -17,10 +17,9 @@ if [[ ${1:-} == --web ]]; then
   [[ $port =~ ^[0-9]+$ ]] || { echo "run.sh --web: --port $port is not a number" >&2; exit 2; }
   site=$(scripts/build-web.sh)
   command -v python3 >/dev/null || scripts/deps.sh --serve >&2
-  echo "http://127.0.0.1:$port/"
-  # A static folder: any web server serves it; this one until Ctrl+C.
-  exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port" \
-    >/dev/null 2>&1
+  # A static folder: any web server serves it; this one, compressing as a
+  # static host does, until Ctrl+C.
+  exec python3 scripts/serve-web.py "$site" "$port"
 fi
 scripts/deps.sh >&2
 cmake --preset default >/dev/null

@@ -1,10 +1,9 @@
 // What the browser tests share: the headless run of the same keys, the
 // site served on localhost, Debian's Chromium, and a page opened on it.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -79,24 +78,18 @@ export function headless(name, script) {
 let server, base;
 export let browser;
 export let skipped = '';
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 // Serves the site and starts the browser; `skipped` says why it could not.
 export async function start() {
   assert.ok(binary && site, 'CHIROVISTA_BINARY and CHIROVISTA_SITE must be set');
-  server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
-    const file = path.join(site, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
-    if (!file.startsWith(site) || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'content-type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
+  // Served as ./run.sh --web serves it: compressed, by the project's own
+  // static server.
+  server = spawn('python3', [path.join(path.dirname(new URL(import.meta.url).pathname),
+    '../../scripts/serve-web.py'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  base = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (line) => resolve(line.toString().trim()));
+    server.once('exit', (code) => reject(new Error(`serve-web.py ended with ${code}`)));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  base = `http://127.0.0.1:${server.address().port}/`;
   const executable = process.env.CHROMIUM ||
       execFileSync('sh', ['-c', 'command -v chromium || true']).toString().trim();
   try {
@@ -110,7 +103,7 @@ export async function start() {
 
 export async function stop() {
   if (browser) await browser.close();
-  if (server) server.close();
+  if (server) server.kill();
   fs.rmSync(work, { recursive: true, force: true });
 }
 

@@ -288,8 +288,18 @@ test('a program that cannot load, and a link it cannot read, say so with a way o
   await context.close();
 });
 
-test('installable, and open offline after one visit', async (t) => {
+test('served compressed, installable, and open offline after one visit', async (t) => {
   if (skipped) return t.skip(skipped);
+  const context = await browser.newContext();
+  const first = await context.newPage();
+  const served = new Map();
+  first.on('response', (r) => served.set(r.url().split('/').pop().split('?')[0],
+    { type: r.headers()['content-type'], encoding: r.headers()['content-encoding'] }));
+  await first.goto(pageAddress());
+  await first.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+  assert.deepEqual(served.get('chirovista.wasm'), { type: 'application/wasm', encoding: 'gzip' });
+  assert.equal(served.get('main.js').encoding, 'gzip');
+  await context.close();
   const { page, problems } = await openPage();
   const cdp = await page.context().newCDPSession(page);
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
