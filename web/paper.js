@@ -68,6 +68,8 @@ export class Paper {
       this.#kept = [];
       this.#count = 0;
       this.#store();
+      this.#showPaper();
+      document.getElementById('printout-notice').replaceChildren();
       this.#afterUse();
     });
   }
@@ -76,6 +78,7 @@ export class Paper {
     const section = document.createElement('section');
     section.className = 'printout';
     this.#printouts.append(section);
+    this.#showPaper();
     return section;
   }
 
@@ -91,6 +94,16 @@ export class Paper {
     this.#scheduleRender();
   }
 
+  // The paper shown once it holds a printout, hidden while it holds none.
+  #showPaper() {
+    const paper = document.getElementById('paper');
+    const empty = this.#printouts.childElementCount === 0;
+    if (paper.hidden !== empty) {
+      paper.hidden = empty;
+      window.dispatchEvent(new Event('resize'));  // the screen's room
+    }
+  }
+
   write(bytes) {
     this.#current.chunks.push(bytes);
     this.printed.push(bytes);
@@ -101,8 +114,20 @@ export class Paper {
     if (this.#current) {
       this.#render(this.#current);
       this.#keep(this.#current);
+      this.#notice(this.#current);
     }
     this.#current = null;
+  }
+
+  // Where the eye is, beside the controls: the printout's arrival, with a
+  // link down to it.
+  #notice(printout) {
+    const sheets = printout.section.querySelectorAll('.sheet').length;
+    const link = document.createElement('a');
+    link.href = `#printout-${printout.number}`;
+    link.textContent = `Printout ${printout.number} is on the paper: ${sheets} ` +
+        (sheets === 1 ? 'page' : 'pages');
+    document.getElementById('printout-notice').replaceChildren(link);
   }
 
   // The printout as it stands kept too, so that a page closed in the

@@ -28,6 +28,13 @@ export class Screen {
 
   constructor() {
     window.addEventListener('resize', () => this.layout());
+    // The controls and the touch keys change height as they fill (the
+    // printer's positions, a status line): the screen takes the room left.
+    if (window.ResizeObserver) {
+      const watch = new ResizeObserver(() => this.layout());
+      watch.observe(document.getElementById('controls'));
+      watch.observe(document.getElementById('touch-keys'));
+    }
     document.addEventListener('fullscreenchange', () => {
       this.layout();
       this.focus();
@@ -50,8 +57,14 @@ export class Screen {
     const canvas = this.#canvas;
     const full = document.fullscreenElement === this.#stage;
     const roomW = full ? window.innerWidth : document.documentElement.clientWidth - 16;
-    const controls = document.getElementById('controls').offsetHeight;
-    const roomH = full ? window.innerHeight : window.innerHeight - controls - 40;
+    // The screen, the touch keys (where shown) and the controls all in the
+    // window: its height less theirs, the page's padding and the gaps.
+    const shown = (id) => {
+      const element = document.getElementById(id);
+      return element.offsetParent === null ? 0 : element.offsetHeight + 8;
+    };
+    const roomH = full ? window.innerHeight
+      : window.innerHeight - 16 - shown('controls') - shown('touch-keys') - 1;
     const cssW = Math.max(160, Math.min(roomW, Math.floor(roomH * 4 / 3)));
     const cssH = Math.floor(cssW * 3 / 4);
     canvas.style.width = cssW + 'px';

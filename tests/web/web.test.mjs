@@ -352,3 +352,36 @@ test('the paper stays across visits until Clear paper; the link plays the readin
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test('the screen and its keys in view on a phone either way, no scrolling at first, a printout announced in view', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const inView = (page, selector) => page.locator(selector).evaluate((e) => {
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.top >= 0 && r.bottom <= window.innerHeight && r.right <= window.innerWidth;
+  });
+  for (const viewport of [{ width: 844, height: 390 }, { width: 390, height: 844 }]) {
+    const context = await browser.newContext({ viewport, isMobile: true, hasTouch: true });
+    const phone = await context.newPage();
+    await phone.goto(pageAddress());
+    await phone.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+    for (const selector of ['#screen', '#touch-keys']) {
+      assert.ok(await inView(phone, selector), `${selector} in view at ${viewport.width} x ${viewport.height}`);
+    }
+    await context.close();
+  }
+  const { page, problems } = await openPage('&keys=' + encodeURIComponent('{Enter}00000000P{Enter}'),
+      { width: 1280, height: 800 });
+  assert.ok(await page.evaluate(() => document.documentElement.scrollHeight <= window.innerHeight),
+      'no scrolling at first load');
+  await page.waitForFunction(() => document.getElementById('printout-notice').textContent !== '',
+      null, { timeout: 20000 });
+  assert.match(await page.locator('#printout-notice').textContent(), /^Printout 1 is on the paper: \d+ pages?$/);
+  assert.ok(await inView(page, '#printout-notice a'));
+  await page.click('#printout-notice a');
+  await page.waitForFunction(() => {
+    const r = document.getElementById('printout-1').getBoundingClientRect();
+    return r.top >= 0 && r.top < window.innerHeight;
+  });
+  assert.deepEqual(problems, []);
+  await page.close();
+});

@@ -56,32 +56,36 @@ EM_JS(char*, JsParameter, (const char* name), {
 // What the page shows: the last frame presented, scaled to the canvas, and
 // the same frame at 640 x 350 in the trace's colours for the test interface.
 struct Screen {
-  const Display* display = nullptr;
+  const Display* display = nullptr;  // the run's, to tell a new run's apart
+  // The frame last presented: the canvas shows it again at a new size even
+  // after the run's display has moved on (restored as the program ends).
+  Display shown_frame;
+  bool has_frame = false;
   std::uint64_t generation = ~std::uint64_t{0};
   std::array<std::uint8_t, 16> palette{};
+  std::array<std::uint32_t, 16> words{};
   Scaler scaler;
   std::vector<std::uint32_t> scaled;
   std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(
       std::size_t{Display::kWidth} * Display::kHeight * 3);
   std::string text;  // read back at idle points, where the page asks for it
 
-  void Present(const Display& shown, bool force = false) {
+  void Present(const Display& shown) {
     // Another display (a new run) counts from the start.
     if (display != &shown) generation = ~std::uint64_t{0};
     display = &shown;
-    if (!force && shown.generation() == generation &&
-        shown.palette() == palette) {
+    if (shown.generation() == generation && shown.palette() == palette) {
       return;
     }
-    // The rows changed since the last frame; all of them for the first, or
-    // when the page asks for the whole frame again.
-    const bool whole = force || generation == ~std::uint64_t{0};
+    // The rows changed since the last frame; all of them for the first.
+    const bool whole = generation == ~std::uint64_t{0};
     const RowSpan changed = whole ? RowSpan{0, Display::kHeight - 1}
                                   : shown.ChangedRows(generation);
     generation = shown.generation();
     palette = shown.palette();
+    shown_frame = shown;
+    has_frame = true;
     std::array<Rgb, 16> colours{};
-    std::array<std::uint32_t, 16> words{};
     for (std::size_t c = 0; c < 16; ++c) {
       colours[c] = EgaRgb(palette[c]);
       // A canvas's pixels are R, G, B, A in memory.
@@ -101,15 +105,18 @@ struct Screen {
         rgb[3 * i + 2] = c.b;
       }
     }
-    Blit(words, whole, changed);
+    Blit(whole, changed);
     JsFrameChanged();
+  }
+
+  // The last frame again, whole: the canvas was resized, and cleared.
+  void Redraw() {
+    if (has_frame) Blit(true, {0, Display::kHeight - 1});
   }
 
   // The canvas keeps the last frame drawn on it: after a key only the rows
   // that changed are scaled and drawn again.
-  void Blit(const std::array<std::uint32_t, 16>& words, bool whole,
-            RowSpan changed) {
-    if (display == nullptr) return;
+  void Blit(bool whole, RowSpan changed) {
     const int w = JsTargetWidth();
     const int h = JsTargetHeight();
     if (w <= 0 || h <= 0) return;
@@ -120,11 +127,11 @@ struct Screen {
       whole = true;
     }
     if (whole) {
-      scaler.Render(*display, words, 0xFF000000U, scaled.data(), w);
+      scaler.Render(shown_frame, words, 0xFF000000U, scaled.data(), w);
       JsBlit(scaled.data(), w, h, 0, h);
       return;
     }
-    const RowSpan rows = scaler.RenderRows(*display, words, 0xFF000000U,
+    const RowSpan rows = scaler.RenderRows(shown_frame, words, 0xFF000000U,
                                            scaled.data(), w, changed);
     if (!rows.empty()) {
       JsBlit(scaled.data(), w, h, rows.first, rows.last - rows.first + 1);
@@ -220,7 +227,13 @@ void PaperTarget::Write(std::span<const std::uint8_t> bytes) {
   if (position < kPaperSwitch.size() && kPaperSwitch[position].refusal) {
     throw PrinterError{*kPaperSwitch[position].refusal, 0};
   }
+  Open();
   JsPaperWrite(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+Delivery PaperTarget::Finish() {
+  Close();
+  return {};
 }
 
 void PaperTarget::Close() {
@@ -275,10 +288,7 @@ EMSCRIPTEN_KEEPALIVE const char* cv_screen_text() {
 }
 
 // The canvas changed size: draw the frame again.
-EMSCRIPTEN_KEEPALIVE void cv_redraw() {
-  chirovista::Screen& screen = chirovista::TheScreen();
-  if (screen.display != nullptr) screen.Present(*screen.display, true);
-}
+EMSCRIPTEN_KEEPALIVE void cv_redraw() { chirovista::TheScreen().Redraw(); }
 
 // A typed character as the program's key code, or -1 outside code page 437.
 EMSCRIPTEN_KEEPALIVE int cv_cp437_code(int code_point) {

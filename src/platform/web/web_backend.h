@@ -37,6 +37,9 @@ class PaperTarget : public PrinterTarget {
  public:
   void Open() override;
   void Write(std::span<const std::uint8_t> bytes) override;
+  // A whole printout ends its stretch of paper; the next byte starts the
+  // next printout's.
+  Delivery Finish() override;
   void Close() override;
 
  private:
