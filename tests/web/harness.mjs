@@ -138,3 +138,18 @@ export function wordRows(text) {
 
 export const screenText = (page) => page.evaluate(() =>
   [...document.getElementById('screen-text').children].map((p) => p.textContent));
+
+// Steps: a key pressed (its script notation for the headless run), or the
+// printer switch set (a directive there).
+export const READING_PATH = [
+  ['i', 'i'], ['Enter', '{Enter}'], ['Enter', '{Enter}'], ['Enter', '{Enter}'],
+  ['Enter', '{Enter}'], ['Enter', '{Enter}'],              // the five help pages
+  ['1', '1'], ['3', '3'], ['x', 'x'], ['F1', '{F1}'], ['0', '0'],  // life: picks, refusals
+  ['2', '2'], ['0', '0'], ['0', '0'], ['4', '4'], ['0', '0'],
+  ['0', '0'], ['0', '0'], ['5', '5'], ['0', '0'], ['0', '0'],
+  ['s', 's'], ['Enter', '{Enter}'], ['Enter', '{Enter}'], ['Enter', '{Enter}'],
+  ['Enter', '{Enter}'], ['Enter', '{Enter}'], ['Enter', '{Enter}'],
+  ['printer:1', '{printer:off}'], ['p', 'p'], ['printer:0', '{printer:on}'],
+  ['a', 'a'], ['Enter', '{Enter}'],                        // not ready, then printed
+  ['y', 'y'], ['Escape', '{Esc}'],                         // run again, then quit
+];

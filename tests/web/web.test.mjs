@@ -9,30 +9,17 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { browser, frameHash, headless, openPage, pageAddress, screenText, skipped, start, stop,
+import { READING_PATH, browser, frameHash, headless, openPage, pageAddress, screenText, skipped,
+  start, stop,
   wordRows } from './harness.mjs';
 
 before(start);
 after(stop);
 
-// Steps: a key pressed (its script notation for the headless run), or the
-// printer switch set (a directive there).
-const PATH = [
-  ['i', 'i'], ['Enter', '{Enter}'], ['Enter', '{Enter}'], ['Enter', '{Enter}'],
-  ['Enter', '{Enter}'], ['Enter', '{Enter}'],              // the five help pages
-  ['1', '1'], ['3', '3'], ['x', 'x'], ['F1', '{F1}'], ['0', '0'],  // life: picks, refusals
-  ['2', '2'], ['0', '0'], ['0', '0'], ['4', '4'], ['0', '0'],
-  ['0', '0'], ['0', '0'], ['5', '5'], ['0', '0'], ['0', '0'],
-  ['s', 's'], ['Enter', '{Enter}'], ['Enter', '{Enter}'], ['Enter', '{Enter}'],
-  ['Enter', '{Enter}'], ['Enter', '{Enter}'], ['Enter', '{Enter}'],
-  ['printer:1', '{printer:off}'], ['p', 'p'], ['printer:0', '{printer:on}'],
-  ['a', 'a'], ['Enter', '{Enter}'],                        // not ready, then printed
-  ['y', 'y'], ['Escape', '{Esc}'],                         // run again, then quit
-];
 
 test('the page is the program, frame for frame', async (t) => {
   if (skipped) return t.skip(skipped);
-  const script = PATH.map(([, s]) => s).join('');
+  const script = READING_PATH.map(([, s]) => s).join('');
   const expected = headless('path', script);
   const { page, problems } = await openPage();
   let previous = [];
@@ -51,7 +38,7 @@ test('the page is the program, frame for frame', async (t) => {
   };
   await at(1, 'title');
   let n = 1;
-  for (const [key] of PATH) {
+  for (const [key] of READING_PATH) {
     if (key.startsWith('printer:')) {
       await page.check(`input[name="printer"][value="${key.slice(8)}"]`);
       continue;
