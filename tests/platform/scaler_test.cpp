@@ -78,6 +78,9 @@ TEST(Scaler, EveryPixelCentreKeepsItsExactColour) {
   EXPECT_NE(out[240 + 5 * 1920], 7u);
 }
 
+}  // namespace
+}  // namespace chirovista
+
 namespace chirovista {
 namespace {
 
@@ -138,34 +141,35 @@ TEST(Scaler, EveryOutputPixelIsTheStraightforwardSample) {
            {700, 900, PixelAspect::k4By3},
            {1366, 768, PixelAspect::kSquare},
            {500, 300, PixelAspect::kSquare}}) {
-    Scaler scaler;
-    scaler.Configure(w, h, aspect);
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
-    scaler.Render(display, rgb, 0xDEADBEEF, out.data(), w);
-    const PictureRect r = scaler.rect();
-    const int kx = std::max(1, r.w / 640), ky = std::max(1, r.h / 350);
-    int wrong = 0;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        std::uint32_t expected = 0xDEADBEEF;
-        if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) {
-          const Sample col = Along(x - r.x, r.w, 640, kx);
-          const Sample row = Along(y - r.y, r.h, 350, ky);
-          auto across = [&](int sy) {
-            return MixBytes(rgb[display.Pixel(col.a, sy)],
-                            rgb[display.Pixel(col.b, sy)], col.weight);
-          };
-          expected = MixBytes(across(row.a), across(row.b), row.weight);
+    // A border of four bytes alike is laid by memset, others word by word.
+    for (const std::uint32_t border : {0xDEADBEEFu, 0u}) {
+      Scaler scaler;
+      scaler.Configure(w, h, aspect);
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h,
+                                     0x5A5A5A5Au);
+      scaler.Render(display, rgb, border, out.data(), w);
+      const PictureRect r = scaler.rect();
+      const int kx = std::max(1, r.w / 640), ky = std::max(1, r.h / 350);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          std::uint32_t expected = border;
+          if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) {
+            const Sample col = Along(x - r.x, r.w, 640, kx);
+            const Sample row = Along(y - r.y, r.h, 350, ky);
+            auto across = [&](int sy) {
+              return MixBytes(rgb[display.Pixel(col.a, sy)],
+                              rgb[display.Pixel(col.b, sy)], col.weight);
+            };
+            expected = MixBytes(across(row.a), across(row.b), row.weight);
+          }
+          wrong += out[static_cast<std::size_t>(y) * w + x] != expected;
         }
-        wrong += out[static_cast<std::size_t>(y) * w + x] != expected;
       }
+      EXPECT_EQ(wrong, 0) << w << "x" << h << " border " << border;
     }
-    EXPECT_EQ(wrong, 0) << w << "x" << h;
   }
 }
-
-}  // namespace
-}  // namespace chirovista
 
 // After each change, rendering only the rows it changed leaves the same
 // picture as rendering the whole frame again, at whole and fractional

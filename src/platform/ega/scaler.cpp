@@ -167,6 +167,22 @@ void Scaler::WidenOwn(const Display& display,
   slot_[static_cast<std::size_t>(y)] = y;
 }
 
+namespace {
+
+// The letterbox: `count` pixels of `border`, by memset where its four bytes
+// are one (black on most surfaces).
+void FillBorder(std::uint32_t* out, int count, std::uint32_t border) {
+  if (count <= 0) return;
+  if ((border & 0xFFu) * 0x01010101u == border) {
+    std::memset(out, static_cast<int>(border & 0xFFu),
+                static_cast<std::size_t>(count) * sizeof *out);
+  } else {
+    std::fill(out, out + count, border);
+  }
+}
+
+}  // namespace
+
 void Scaler::EmitRows(std::uint32_t border, std::uint32_t* pixels, int pitch,
                       RowSpan span) const {
   const auto width = static_cast<std::size_t>(rect_.w);
@@ -179,11 +195,11 @@ void Scaler::EmitRows(std::uint32_t border, std::uint32_t* pixels, int pitch,
   for (int y = span.first; y <= span.last; ++y) {
     std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
     if (y < rect_.y || y >= rect_.y + rect_.h) {
-      std::fill(line, line + target_w_, border);
+      FillBorder(line, target_w_, border);
       continue;
     }
-    std::fill(line, line + rect_.x, border);
-    std::fill(line + rect_.x + rect_.w, line + target_w_, border);
+    FillBorder(line, rect_.x, border);
+    FillBorder(line + rect_.x + rect_.w, target_w_ - rect_.x - rect_.w, border);
     const Tap& row = rows_[static_cast<std::size_t>(y - rect_.y)];
     const std::uint32_t* upper = wide(row.a);
     const std::uint32_t* lower = wide(row.b);
