@@ -70,9 +70,9 @@ void IgnoreXErrors() {
 
 // The ALSA library writes each failure to find a device on stderr, line
 // after line, before SDL gives up on it and says why in one line, which
-// the program passes on. Its own lines are kept off: set before SDL loads
-// it, the library's handler stays ours. Looked up, not linked, as SDL
-// does.
+// the program passes on. Its own lines are kept off: set before SDL opens
+// its device, the library's handler stays ours. Looked up, not linked: the
+// program calls nothing else of it.
 void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/,
                int /*err*/, const char* /*format*/, ...) {}
 
