@@ -268,6 +268,22 @@ TEST_F(CommandLine, TheDesktopsPrinterWithoutAQueueIsPdfsInTheDocuments) {
       std::filesystem::exists(home + "/Papers/chirovista-printout.pdf"));
 }
 
+// The printing libraries are loaded for a printout that needs them, and
+// not for a run that prints nowhere or to a file.
+TEST_F(CommandLine, ThePrintingLibrariesLoadOnlyForAPrintoutThatNeedsThem) {
+  const auto loaded = [&](const std::string& printer, const char* keys) {
+    const ChildResult run =
+        RunChild({"--headless", "--keys", keys, "--printer", printer},
+                 dir.path(), "export LD_DEBUG=files;");
+    EXPECT_EQ(run.status, 0) << printer;
+    return run.err.find("file=libcairo.so") != std::string::npos ||
+           run.err.find("file=libcups.so") != std::string::npos;
+  };
+  EXPECT_FALSE(loaded("printout.txt", "{Enter} [00000000] P {Enter} N"));
+  EXPECT_FALSE(loaded("printout.pdf", "{Esc}"));
+  EXPECT_TRUE(loaded("printout.pdf", "{Enter} [00000000] P {Enter} N"));
+}
+
 TEST_F(CommandLine, UnopenablePrinterIsTheProgramsOwnBusiness) {
   const ChildResult run =
       RunProgramWith({"--headless", "--keys", "{Enter} [00000000] P {Esc}",

@@ -54,7 +54,8 @@ for library in libc6 libsdl2 libpng16 libcairo2 libfreetype6 libcups2 fonts-deja
 done
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/games/chirovista ./usr/share/man/man6/chirovista.6.gz \
+for file in ./usr/games/chirovista ./usr/lib/chirovista/modules/chirovista-print.so \
+            ./usr/share/man/man6/chirovista.6.gz \
             ./usr/share/doc/chirovista/changelog.gz \
             ./usr/share/applications/chirovista.desktop \
             ./usr/share/doc/chirovista/copyright \
@@ -90,6 +91,13 @@ status=$?
   { echo "FAIL: exit $status"; cat "$work/run/out"; fail=1; }
 grep -q "YOUR PALM READING ANALYSIS ON 03-07-1991" "$work/run/printout.txt" 2>/dev/null &&
   echo "ok: it printed the analysis" || { echo "FAIL: no printout"; fail=1; }
+# Its printing module found from where the program is installed.
+(cd "$work/run" && "$work/root/usr/games/chirovista" --headless --date 1991-03-07 \
+  --keys '{Enter}00000000P{Enter}N' --printer printout.pdf >"$work/run/pdf-out" 2>&1)
+status=$?
+[[ $status == 0 ]] && head -c 5 "$work/run/printout.pdf" 2>/dev/null | grep -q '%PDF-' &&
+  echo "ok: the unpacked program prints a PDF through its module" ||
+  { echo "FAIL: no PDF from the unpacked program ($status)"; cat "$work/run/pdf-out"; fail=1; }
 "$work/root/usr/games/chirovista" --version | grep -q "^chirovista $version\$" &&
   echo "ok: --version says $version" || { echo "FAIL: --version"; fail=1; }
 exit $fail

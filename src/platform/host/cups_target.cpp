@@ -37,7 +37,6 @@ struct IppDelete {
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
-constexpr std::size_t kMaxQueueName = 127;
 constexpr int kSettlePollMs = 200;
 
 bool HasReason(const QueueState& state, std::string_view reason) {
@@ -65,20 +64,6 @@ const char* MediaOf(Paper paper) {
 }
 
 }  // namespace
-
-std::string CupsQueueNameProblem(std::string_view name) {
-  if (name.size() > kMaxQueueName) {
-    return "is longer than " + std::to_string(kMaxQueueName) + " bytes";
-  }
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= ' ' || byte == 127 || c == '/' || c == '\\' || c == '#' ||
-        c == '?' || c == '\'' || c == '"') {
-      return "holds a character no print queue's name has";
-    }
-  }
-  return {};
-}
 
 std::optional<PrinterErrorKind> QueueProblem(const QueueState& state) {
   if (HasReason(state, "media-empty") || HasReason(state, "media-needed")) {

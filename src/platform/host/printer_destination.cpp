@@ -8,6 +8,7 @@
 
 #include "platform/devices/message.h"
 #include "platform/host/cups_target.h"
+#include "platform/host/print_module.h"
 #include "platform/host/printer_targets.h"
 #include "platform/host/user_dirs.h"
 
@@ -71,7 +72,7 @@ std::variant<PrinterDestination, std::string> PrinterDestination::Resolved()
     const {
   if (kind != Kind::kDesktop) return *this;
   PrinterDestination resolved;
-  if (HasDefaultCupsQueue()) {
+  if (DefaultQueueExists()) {
     resolved.kind = Kind::kQueue;
     return resolved;
   }
@@ -107,10 +108,10 @@ std::unique_ptr<PrinterTarget> PrinterDestination::Make(
     case Kind::kCommand:
       return std::make_unique<CommandTarget>(words, interrupt, waits);
     case Kind::kQueue:
-      return std::make_unique<CupsTarget>(queue, paper, CHIROVISTA_PDF_FONT,
-                                          interrupt, waits);
+      return MakeQueueTarget(queue, paper, CHIROVISTA_PDF_FONT, interrupt,
+                             waits);
     case Kind::kPdf:
-      return std::make_unique<PdfTarget>(path, paper, CHIROVISTA_PDF_FONT);
+      return MakePdfFileTarget(path, paper, CHIROVISTA_PDF_FONT);
     case Kind::kDesktop: {
       auto resolved = Resolved();
       if (auto* destination = std::get_if<PrinterDestination>(&resolved)) {

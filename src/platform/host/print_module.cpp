@@ -1,0 +1,112 @@
+#include "platform/host/print_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/devices/message.h"
+
+namespace chirovista {
+namespace {
+
+// Beside the program (a build tree), or in the prefix's lib/chirovista/modules
+// (an installed program in bin/ or games/).
+const PrintModuleEntries* Entries() {
+  static const PrintModuleEntries* entries = [] {
+    std::array<char, 4096> self{};
+    const ssize_t length =
+        ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    std::string folder =
+        length > 0 ? std::string(self.data(), static_cast<std::size_t>(length))
+                   : "";
+    folder = folder.substr(
+        0, folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
+    std::string why;
+    for (const std::string& path :
+         {folder + "/" + kPrintModuleName,
+          folder + "/../lib/chirovista/modules/" + kPrintModuleName}) {
+      void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (module == nullptr) {
+        if (why.empty()) why = ::dlerror();
+        continue;
+      }
+      if (auto* found = static_cast<const PrintModuleEntries*>(
+              ::dlsym(module, kPrintModuleEntries))) {
+        return found;
+      }
+      why = Concat(path, " has no ", kPrintModuleEntries);
+    }
+    SayOnStderr(Concat("cannot print to print queues or PDF files: ",
+                       kPrintModuleName, " is not to be had (", why, ")"));
+    return static_cast<const PrintModuleEntries*>(nullptr);
+  }();
+  return entries;
+}
+
+// The real target, made at the first Open; until then, and without the
+// module, nothing is loaded.
+class LoadedTarget : public PrinterTarget {
+ public:
+  explicit LoadedTarget(
+      std::function<PrinterTarget*(const PrintModuleEntries&)> make)
+      : make_(std::move(make)) {}
+
+  void Open() override {
+    if (target_ == nullptr) {
+      const PrintModuleEntries* entries = Entries();
+      if (entries == nullptr)
+        throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+      target_.reset(make_(*entries));
+    }
+    target_->Open();
+  }
+  void Write(std::span<const std::uint8_t> bytes) override {
+    if (target_ == nullptr)
+      throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+    target_->Write(bytes);
+  }
+  Delivery Finish() override {
+    return target_ ? target_->Finish() : Delivery{};
+  }
+  bool Settle() override { return target_ ? target_->Settle() : true; }
+  void Close() override {
+    if (target_) target_->Close();
+  }
+
+ private:
+  std::function<PrinterTarget*(const PrintModuleEntries&)> make_;
+  std::unique_ptr<PrinterTarget> target_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterTarget> MakeQueueTarget(std::string queue, Paper paper,
+                                               std::string font,
+                                               const Interrupt* interrupt,
+                                               PrinterWaits waits) {
+  return std::make_unique<LoadedTarget>(
+      [queue = std::move(queue), paper, font = std::move(font), interrupt,
+       waits](const PrintModuleEntries& entries) {
+        return entries.make_queue(queue, paper, font, interrupt, waits);
+      });
+}
+
+std::unique_ptr<PrinterTarget> MakePdfFileTarget(std::string path, Paper paper,
+                                                 std::string font) {
+  return std::make_unique<LoadedTarget>(
+      [path = std::move(path), paper,
+       font = std::move(font)](const PrintModuleEntries& entries) {
+        return entries.make_pdf(path, paper, font);
+      });
+}
+
+bool DefaultQueueExists() {
+  const PrintModuleEntries* entries = Entries();
+  return entries != nullptr && entries->has_default_queue();
+}
+
+}  // namespace chirovista

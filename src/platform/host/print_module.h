@@ -1,0 +1,43 @@
+// The printer targets that need the printing libraries (print queues, PDF
+// files) live in a module of their own, chirovista-print.so, loaded the
+// first time a printout needs one: a run that prints nowhere, or only to a
+// file or a command, never loads the print server's client, cairo or
+// FreeType.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/devices/printer.h"
+#include "platform/host/pdf_target.h"
+#include "platform/host/signals.h"
+
+namespace chirovista {
+
+// What the module gives: its entry points, by these names, taking these
+// arguments.
+struct PrintModuleEntries {
+  PrinterTarget* (*make_queue)(const std::string& queue, Paper paper,
+                               const std::string& font,
+                               const Interrupt* interrupt, PrinterWaits waits);
+  PrinterTarget* (*make_pdf)(const std::string& path, Paper paper,
+                             const std::string& font);
+  bool (*has_default_queue)();
+};
+inline constexpr const char* kPrintModuleEntries = "chirovista_print_entries";
+inline constexpr const char* kPrintModuleName = "chirovista-print.so";
+
+// A print queue's target and a PDF file's, each loading the module at its
+// first Open; a module that cannot be loaded makes the printer unavailable,
+// said once on stderr.
+std::unique_ptr<PrinterTarget> MakeQueueTarget(std::string queue, Paper paper,
+                                               std::string font,
+                                               const Interrupt* interrupt,
+                                               PrinterWaits waits);
+std::unique_ptr<PrinterTarget> MakePdfFileTarget(std::string path, Paper paper,
+                                                 std::string font);
+// Whether the print server names a default queue (the module loaded for
+// it); false without the module.
+bool DefaultQueueExists();
+
+}  // namespace chirovista

@@ -1,0 +1,30 @@
+// The printing module's entry points (chirovista-print.so): the targets
+// that need the print server's client, cairo and FreeType. The program's
+// own code they call is the program's, exported by it.
+#include <string>
+
+#include "platform/host/cups_target.h"
+#include "platform/host/pdf_target.h"
+#include "platform/host/print_module.h"
+
+namespace {
+
+chirovista::PrinterTarget* MakeQueue(const std::string& queue,
+                                     chirovista::Paper paper,
+                                     const std::string& font,
+                                     const chirovista::Interrupt* interrupt,
+                                     chirovista::PrinterWaits waits) {
+  return new chirovista::CupsTarget(queue, paper, font, interrupt, waits);
+}
+
+chirovista::PrinterTarget* MakePdf(const std::string& path,
+                                   chirovista::Paper paper,
+                                   const std::string& font) {
+  return new chirovista::PdfTarget(path, paper, font);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default")))
+const chirovista::PrintModuleEntries chirovista_print_entries{
+    &MakeQueue, &MakePdf, &chirovista::HasDefaultCupsQueue};
