@@ -31,14 +31,16 @@ const PrintModuleEntries* Entries() {
           folder + "/../lib/chirovista/modules/" + kPrintModuleName}) {
       void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (module == nullptr) {
-        if (why.empty()) why = ::dlerror();
+        // Each place's reason: the one that has the file says what is wrong.
+        why = Concat(why, why.empty() ? "" : "; ", ::dlerror());
         continue;
       }
       if (auto* found = static_cast<const PrintModuleEntries*>(
               ::dlsym(module, kPrintModuleEntries))) {
         return found;
       }
-      why = Concat(path, " has no ", kPrintModuleEntries);
+      why = Concat(why, why.empty() ? "" : "; ", path, " has no ",
+                   kPrintModuleEntries);
     }
     SayOnStderr(Concat("cannot print to print queues or PDF files: ",
                        kPrintModuleName, " is not to be had (", why, ")"));
