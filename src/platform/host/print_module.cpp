@@ -1,9 +1,8 @@
 #include "platform/host/print_module.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <array>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,14 +16,9 @@ namespace {
 // (an installed program in bin/ or games/).
 const PrintModuleEntries* Entries() {
   static const PrintModuleEntries* entries = [] {
-    std::array<char, 4096> self{};
-    const ssize_t length =
-        ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    std::string folder =
-        length > 0 ? std::string(self.data(), static_cast<std::size_t>(length))
-                   : "";
-    folder = folder.substr(
-        0, folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
+    std::error_code ec;
+    const std::string folder =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
     std::string why;
     for (const std::string& path :
          {folder + "/" + kPrintModuleName,

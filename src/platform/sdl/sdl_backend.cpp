@@ -77,6 +77,9 @@ void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/,
                int /*err*/, const char* /*format*/, ...) {}
 
 void QuietTheAudioLibrary() {
+  static bool quieted = false;  // the device opens again after each silence
+  if (quieted) return;
+  quieted = true;
   const char* driver = SDL_getenv("SDL_AUDIODRIVER");
   if (driver != nullptr && std::string_view(driver) != "alsa") return;
   void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
@@ -230,14 +233,18 @@ struct SdlBackend::Impl {
     }
     if (renderer != nullptr) {
       PresentThroughRenderer(display);
-      presented = display.generation();
-      must_present = false;
-      last_present_us = Now();
-      return;
+    } else {
+      PresentThroughSurface(display);
     }
-    // The surface keeps what was presented on it: after a key, only the
-    // rows that changed are scaled and sent again. A new surface, an
-    // exposed window or a new size takes the whole frame.
+    presented = display.generation();
+    must_present = false;
+    last_present_us = Now();
+  }
+
+  // The surface keeps what was presented on it: after a key, only the rows
+  // that changed are scaled and sent again. A new surface, an exposed
+  // window or a new size takes the whole frame.
+  void PresentThroughSurface(const Display& display) {
     bool whole = must_present || presented == ~std::uint64_t{0};
     if (scaler.target_w() != surface->w || scaler.target_h() != surface->h) {
       scaler.Configure(surface->w, surface->h, settings.aspect);
@@ -270,9 +277,6 @@ struct SdlBackend::Impl {
                           sent.last - sent.first + 1};
       SDL_UpdateWindowSurfaceRects(window, &rows, 1);
     }
-    presented = display.generation();
-    must_present = false;
-    last_present_us = Now();
   }
 
   void ToggleFullscreen() {

@@ -60,7 +60,6 @@ struct Screen {
   // The frame last presented: the canvas shows it again at a new size even
   // after the run's display has moved on (restored as the program ends).
   Display shown_frame;
-  bool has_frame = false;
   std::uint64_t generation = ~std::uint64_t{0};
   std::array<std::uint8_t, 16> palette{};
   std::array<std::uint32_t, 16> words{};
@@ -84,7 +83,6 @@ struct Screen {
     generation = shown.generation();
     palette = shown.palette();
     shown_frame = shown;
-    has_frame = true;
     std::array<Rgb, 16> colours{};
     for (std::size_t c = 0; c < 16; ++c) {
       colours[c] = EgaRgb(palette[c]);
@@ -111,7 +109,7 @@ struct Screen {
 
   // The last frame again, whole: the canvas was resized, and cleared.
   void Redraw() {
-    if (has_frame) Blit(true, {0, Display::kHeight - 1});
+    if (display != nullptr) Blit(true, {0, Display::kHeight - 1});
   }
 
   // The canvas keeps the last frame drawn on it: after a key only the rows
