@@ -72,6 +72,14 @@ void BM_TwentyFourScrolls(benchmark::State& state) {
 }
 BENCHMARK(BM_TwentyFourScrolls);
 
+// The window sizes the scaler and its floors are measured at.
+void AtWindowSizes(benchmark::internal::Benchmark* b) {
+  b->Args({640, 480})
+      ->Args({1280, 960})
+      ->Args({1920, 1080})
+      ->Args({2880, 2160});
+}
+
 // Presenting a frame: the sharp 4:3 scaling of a whole frame (the hand on
 // its panel, a menu's text) into a window of the given size...
 void BM_SharpScale(benchmark::State& state) {
@@ -102,11 +110,7 @@ void BM_SharpScale(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SharpScale)
-    ->Args({640, 480})
-    ->Args({1280, 960})
-    ->Args({1920, 1080})
-    ->Args({2880, 2160});
+BENCHMARK(BM_SharpScale)->Apply(AtWindowSizes);
 
 // ...against its floors at the same sizes: a finished frame copied into the
 // output, as a window that kept its last picture would present it, and the
@@ -122,11 +126,7 @@ void BM_CopyFinishedFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_CopyFinishedFrame)
-    ->Args({640, 480})
-    ->Args({1280, 960})
-    ->Args({1920, 1080})
-    ->Args({2880, 2160});
+BENCHMARK(BM_CopyFinishedFrame)->Apply(AtWindowSizes);
 
 void BM_MemsetOutput(benchmark::State& state) {
   const std::size_t pixels = static_cast<std::size_t>(state.range(0)) *
@@ -139,11 +139,7 @@ void BM_MemsetOutput(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_MemsetOutput)
-    ->Args({640, 480})
-    ->Args({1280, 960})
-    ->Args({1920, 1080})
-    ->Args({2880, 2160});
+BENCHMARK(BM_MemsetOutput)->Apply(AtWindowSizes);
 
 }  // namespace
 }  // namespace chirovista

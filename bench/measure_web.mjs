@@ -101,15 +101,19 @@ const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const p95 = (v) => v.slice().sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * 0.95))];
 
 // Navigation to the first frame, over several fresh pages.
-const firsts = [];
-for (let i = 0; i < 7; ++i) {
-  const page = await browser.newPage();
-  await page.addInitScript(INSTRUMENT);
-  await page.goto(url);
-  await page.waitForFunction(() => window.benchFirstFrame !== null);
-  firsts.push(await page.evaluate(() => window.benchFirstFrame));
-  await page.close();
+async function firstFrames(address) {
+  const times = [];
+  for (let i = 0; i < 7; ++i) {
+    const fresh = await browser.newPage();
+    await fresh.addInitScript(INSTRUMENT);
+    await fresh.goto(address);
+    await fresh.waitForFunction(() => window.benchFirstFrame !== null);
+    times.push(await fresh.evaluate(() => window.benchFirstFrame));
+    await fresh.close();
+  }
+  return times;
 }
+const firsts = await firstFrames(url);
 
 const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
 await page.addInitScript(INSTRUMENT);
@@ -144,15 +148,7 @@ for (let i = 0; i < 30; ++i) {
 const latencies = await page.evaluate(() => window.benchLatencies);
 
 // The floor page: its first frame, its wait, its key to frame.
-const floorFirsts = [];
-for (let i = 0; i < 7; ++i) {
-  const floorPage = await browser.newPage();
-  await floorPage.addInitScript(INSTRUMENT);
-  await floorPage.goto(floorUrl);
-  await floorPage.waitForFunction(() => window.benchFirstFrame !== null);
-  floorFirsts.push(await floorPage.evaluate(() => window.benchFirstFrame));
-  await floorPage.close();
-}
+const floorFirsts = await firstFrames(floorUrl);
 const floorPage = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
 await floorPage.addInitScript(INSTRUMENT);
 await floorPage.goto(floorUrl);
