@@ -19,12 +19,15 @@ work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/run
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# The pulse folder made now: the pulse server and its clients each make it
+# when it is missing, and the loser of that race gives up.
+mkdir -m 0700 "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pulse"
 unset PULSE_SERVER SDL_AUDIODRIVER
 pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
 for ((i = 0; i < 50; i++)); do [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] && break; sleep 0.1; done
 wireplumber >"$work/wireplumber.log" 2>&1 & pids+=($!)
 pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 & pids+=($!)
+for ((i = 0; i < 50; i++)); do [[ -S $XDG_RUNTIME_DIR/pulse/native ]] && break; sleep 0.1; done
 for ((i = 0; i < 50; i++)); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 if ! pactl info >/dev/null 2>&1; then
   echo "FAIL: the pulse server did not start"; tail -n 5 "$work"/*.log; exit 1
