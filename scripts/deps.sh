@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, when they are missing.
 #   deps.sh            the program, its tests and benchmarks
 #   deps.sh --web      the web edition's compiler
-#   deps.sh --browser  the browsers its tests run in, and node
+#   deps.sh --browser  the browsers its tests run in, node, and the screen
+#                      reader (with its speech server) one of them runs
 #   deps.sh --serve    what serves the web edition
 #   deps.sh --print    a print server and a PDF printer, for the tests that
 #                      print through one
@@ -18,7 +19,8 @@ packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
 for group in "$@"; do
   case $group in
     --web) packages=(emscripten node-acorn) ;;
-    --browser) packages=(chromium firefox-esr webkit2gtk-driver nodejs npm) ;;
+    --browser) packages=(chromium firefox-esr webkit2gtk-driver nodejs npm
+                         orca speech-dispatcher at-spi2-core dbus) ;;
     --serve) packages=(python3) ;;
     --print) packages=(cups cups-client printer-driver-cups-pdf) ;;
     --desktop) packages=(pipewire pipewire-pulse wireplumber pulseaudio-utils dbus

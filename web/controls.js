@@ -1,13 +1,12 @@
-// The controls: Full screen, Mute, the printer switch (its positions as the
-// program names them) and, on a touch screen, the keys the program asks for.
+// The controls: Full screen, Mute, Text view, the printer switch (its
+// positions as the program names them) and, on a touch screen, the keys the
+// program asks for.
 export class Controls {
   #switch = document.getElementById('printer');
-  #afterUse;
 
-  // `afterUse` runs after any control is used (to give the focus back to
+  // `afterUse` runs after a button is used (to give the focus back to
   // the screen); `sound` is muted by Mute; `typeKey` types a key.
   constructor({ screen, sound, typeKey, afterUse }) {
-    this.#afterUse = afterUse;
     document.getElementById('fullscreen').addEventListener('click', () => {
       screen.toggleFullscreen();
       afterUse();
@@ -17,6 +16,12 @@ export class Controls {
       sound.muted = !sound.muted;
       mute.setAttribute('aria-pressed', String(sound.muted));
       if (sound.muted) sound.stop();
+      afterUse();
+    });
+    const textView = document.getElementById('text-view');
+    textView.addEventListener('click', () => {
+      screen.textView = !screen.textView;
+      textView.setAttribute('aria-pressed', String(screen.textView));
       afterUse();
     });
     const strip = document.getElementById('touch-keys');
@@ -45,7 +50,8 @@ export class Controls {
       radio.name = 'printer';
       radio.value = String(i);
       radio.checked = i === 0;
-      radio.addEventListener('change', () => this.#afterUse());
+      // Arrow keys move along the switch: the focus stays on it, so that
+      // the next arrow is the switch's too.
       label.append(radio, ' ' + module.UTF8ToString(module._cv_paper_switch_label(i)));
       this.#switch.append(label);
     }

@@ -13,7 +13,7 @@ const status = document.getElementById('status');
 const restartButton = document.getElementById('restart');
 
 // What the test interface reports, for the run under way.
-const run = { idle: 0, ended: false, events: [] };
+const run = { idle: 0, ended: false, events: [], readTo: 0 };
 
 // The sheet printouts are printed on: ?paper=a4 or the control, Letter
 // otherwise; kept in the address, so that a reload keeps it.
@@ -24,7 +24,9 @@ function choosePaper(size) {
   const a4 = size === 'a4';
   document.documentElement.dataset.paper = a4 ? 'a4' : 'letter';
   pageSize.textContent = `@page { size: ${a4 ? 'A4' : 'letter'}; margin: 0; }`;
-  paperSize.value = a4 ? 'a4' : 'letter';
+  // Set only when it differs: a screen reader takes the change of a
+  // select's value for the focus moving there.
+  if (paperSize.value !== (a4 ? 'a4' : 'letter')) paperSize.value = a4 ? 'a4' : 'letter';
 }
 choosePaper(new URLSearchParams(location.search).get('paper'));
 
@@ -79,7 +81,7 @@ function typed(event) {
   event.preventDefault();
   keys.push(key);
 }
-screen.canvas.addEventListener('keydown', typed);
+screen.field.addEventListener('keydown', typed);
 // Keys typed with the focus nowhere in particular (after a click on the
 // page's margin) are the program's too, and give the screen the focus back.
 // In a control they are the control's: the status line says how to go back.
@@ -87,7 +89,7 @@ document.addEventListener('keydown', (event) => {
   if (event.target === document.body || event.target === document.documentElement) {
     screen.focus();
     typed(event);
-  } else if (event.target !== screen.canvas && event.key.length === 1 &&
+  } else if (event.target !== screen.field && event.key.length === 1 &&
              event.key !== ' ' && keys.keyOf(event) >= 0 &&
              event.target.closest('#controls, #paper')) {
     status.textContent = 'Keys now go to the control that has the focus; ' +
@@ -107,6 +109,7 @@ const page = {
       run.idle = 0;
       run.ended = false;
       run.events = [];
+      run.readTo = 0;
       screen.focus();
       resolve();
     };
@@ -123,12 +126,15 @@ const page = {
   paperState: () => controls.printerPosition,
   event: (line) => run.events.push(line),
   idle: (n) => {
-    screen.read();
+    const taken = run.events.slice(run.readTo).filter((l) => l.startsWith('key '));
+    run.readTo = run.events.length;
+    screen.read(taken.map((l) => l.slice(4)));
     run.idle = n;
     showReadingLink();
   },
   ended(code, message) {
     run.ended = true;
+    screen.endNews();
     status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
     // A link the program cannot read: the same page without its keys.
     if (code === USAGE_PROBLEM) {

@@ -11,6 +11,45 @@ function decode(module, bytes) {
   return text;
 }
 
+// A sheet's lines as a screen reader should meet them: a section title
+// ("*** LIFE ***") a heading of its words, and blank lines and rules not
+// read at all. The text, and so the sheet as seen and printed, is unchanged.
+const TITLE = /^(\s*\*+ )(.*?)( \*+\s*)$/;
+const NOTHING_TO_READ = /^[\s=*_-]*$/;
+
+function fillSheet(pre, sheet) {
+  const hidden = (text) => {
+    const span = document.createElement('span');
+    span.setAttribute('aria-hidden', 'true');
+    span.textContent = text;
+    return span;
+  };
+  let silent = '';
+  const nodes = [];
+  const lines = sheet.split('\n');
+  lines.forEach((line, i) => {
+    const end = i + 1 < lines.length ? '\n' : '';
+    if (NOTHING_TO_READ.test(line)) {
+      silent += line + end;
+      return;
+    }
+    if (silent) nodes.push(hidden(silent));
+    silent = '';
+    const title = TITLE.exec(line);
+    if (title) {
+      const heading = document.createElement('span');
+      heading.setAttribute('role', 'heading');
+      heading.setAttribute('aria-level', '4');
+      heading.textContent = title[2];
+      nodes.push(hidden(title[1]), heading, hidden(title[3]), end);
+    } else {
+      nodes.push(line + end);
+    }
+  });
+  if (silent) nodes.push(hidden(silent));
+  pre.replaceChildren(...nodes);
+}
+
 export function joined(chunks) {
   const length = chunks.reduce((n, c) => n + c.length, 0);
   const all = new Uint8Array(length);
@@ -206,8 +245,9 @@ export class Paper {
       pre.className = 'sheet';
       // A sheet wider than a small screen scrolls by itself, by keys too.
       pre.tabIndex = 0;
+      pre.setAttribute('role', 'group');
       pre.setAttribute('aria-label', `Printout ${number}, page ${i + 1}`);
-      pre.textContent = sheet;
+      fillSheet(pre, sheet);
       section.append(pre);
     });
   }

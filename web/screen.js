@@ -1,5 +1,6 @@
-// The screen: the canvas as large as the page allows, at 4:3 and sharp; and
-// the screen as text for screen readers, with what changed at each wait.
+// The screen: the picture as large as the page allows, at 4:3 and sharp;
+// the field over it that takes the program's keys; and the screen as text
+// for screen readers and the text view, with what changed at each wait.
 
 // Frames, blocks and the replacement character are drawing, not words.
 const DRAWING = /[\u2500-\u259f\ufffd]/g;
@@ -16,14 +17,22 @@ function wordRows(text) {
   return rows;
 }
 
+// How a key the program took is said, from its key script notation.
+function keyName(key) {
+  const name = key.replace(/^\{(.*)\}$/, '$1');
+  return name === ' ' ? 'Space' : name.length === 1 ? name.toUpperCase() : name;
+}
+
 export class Screen {
-  #canvas = document.getElementById('screen');
+  #canvas = document.getElementById('picture');
+  #field = document.getElementById('screen');
   #stage = document.getElementById('stage');
   #context = this.#canvas.getContext('2d');
   #text = document.getElementById('screen-text');
   #news = document.getElementById('screen-news');
   #menus = [];  // { title, line } of each line menu
   #shownRows = new Map();
+  #textView = false;
   #module = null;
 
   constructor() {
@@ -34,7 +43,17 @@ export class Screen {
       const watch = new ResizeObserver(() => this.layout());
       watch.observe(document.getElementById('controls'));
       watch.observe(document.getElementById('touch-keys'));
+      for (const line of this.#stage.querySelectorAll('[role="status"]')) watch.observe(line);
     }
+    // The field holds one blank, selected: a selection, not a caret, so no
+    // caret blinks (and repaints) while the program waits. Whatever a paste,
+    // an input method or a click does to it is undone.
+    const rest = () => {
+      if (this.#field.value !== '\u00a0') this.#field.value = '\u00a0';
+      this.#field.select();
+    };
+    rest();
+    for (const what of ['input', 'focus', 'pointerup']) this.#field.addEventListener(what, rest);
     document.addEventListener('fullscreenchange', () => {
       this.layout();
       this.focus();
@@ -42,7 +61,17 @@ export class Screen {
   }
 
   get canvas() { return this.#canvas; }
-  focus() { this.#canvas.focus(); }
+  // The element that takes the program's keys.
+  get field() { return this.#field; }
+  focus() { this.#field.focus(); }
+
+  get textView() { return this.#textView; }
+  set textView(on) {
+    this.#textView = on;
+    this.#text.classList.toggle('visually-hidden', !on);
+    this.#text.classList.toggle('text-view', on);
+    this.layout();
+  }
 
   learn(module) {
     this.#module = module;
@@ -56,15 +85,25 @@ export class Screen {
   layout() {
     const canvas = this.#canvas;
     const full = document.fullscreenElement === this.#stage;
-    const roomW = full ? window.innerWidth : document.documentElement.clientWidth - 16;
+    let roomW = full ? window.innerWidth : document.documentElement.clientWidth - 16;
     // The screen, the touch keys (where shown) and the controls all in the
     // window: its height less theirs, the page's padding and the gaps.
     const shown = (id) => {
       const element = document.getElementById(id);
       return element.offsetParent === null ? 0 : element.offsetHeight + 8;
     };
-    const roomH = full ? window.innerHeight
-      : window.innerHeight - 16 - shown('controls') - shown('touch-keys') - 1;
+    const notes = [...this.#stage.querySelectorAll('[role="status"]')]
+        .reduce((sum, line) => sum + (line.offsetParent === null ? 0 : line.offsetHeight + 7), 0);
+    let roomH = (full ? window.innerHeight
+      : window.innerHeight - 16 - shown('controls') - shown('touch-keys') - 1) - notes;
+    // Zoomed in or in a short window the controls would leave the screen
+    // a sliver: it takes the viewport, and the controls follow below it.
+    if (!full && roomH < window.innerHeight / 2) roomH = window.innerHeight - 16 - notes;
+    // The text view beside the picture where the room is wide, below it
+    // where it is tall.
+    if (this.#textView) {
+      if (roomW >= roomH) roomW = Math.floor(roomW / 2); else roomH = Math.floor(roomH / 2);
+    }
     const cssW = Math.max(160, Math.min(roomW, Math.floor(roomH * 4 / 3)));
     const cssH = Math.floor(cssW * 3 / 4);
     canvas.style.width = cssW + 'px';
@@ -95,9 +134,11 @@ export class Screen {
     this.#context.putImageData(new ImageData(data, w, h), 0, 0, 0, firstRow, w, rows);
   }
 
-  // At a wait: the text beside the canvas, the live region's news, and the
-  // canvas's name by what it shows.
-  read() {
+  // At a wait: the screen's text, the live region's news, and the
+  // picture's name by what it shows. `keys` are the keys the program took
+  // since the last wait (key script notation): one that changed nothing on
+  // the screen is said, so that it is known to be heard.
+  read(keys = []) {
     const module = this.#module;
     const rows = wordRows(module.UTF8ToString(module._cv_screen_text()));
     this.#text.replaceChildren(...[...rows.values()].map((words) => {
@@ -108,13 +149,20 @@ export class Screen {
     const changed = [...rows].filter(([row, words]) => this.#shownRows.get(row) !== words);
     const gone = [...this.#shownRows.keys()].filter((row) => !rows.has(row));
     const whole = changed.length + gone.length > WHOLE_SCREEN_ROWS;
-    const news = whole ? [...rows.values()] : changed.map(([, words]) => words);
-    if (news.length) this.#news.textContent = news.join('\n');
-    this.#shownRows = rows;
     const all = [...rows.values()].join('\n');
     const menu = this.#menus.find((m) => all.includes(m.title));
+    let news = whole ? [...rows.values()] : changed.map(([, words]) => words);
+    if (!news.length && keys.length) {
+      const key = keys[keys.length - 1];
+      news = [menu && /^[1-9]$/.test(key) ? `${key} already taken` : `${keyName(key)} ignored`];
+    }
+    if (news.length) this.#news.textContent = news.join('\n');
+    this.#shownRows = rows;
     this.#canvas.setAttribute('aria-label', menu
       ? `The drawn left hand, with ${menu.line} highlighted`
       : 'The program\'s screen');
   }
+
+  // Once the program has ended, nothing of it is left to be read as news.
+  endNews() { this.#news.textContent = ''; }
 }

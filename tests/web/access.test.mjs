@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
-import { openPage, screenText, skipped, start, stop } from './harness.mjs';
+import { browser, openPage, pageAddress, screenText, skipped, start, stop } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const { default: AxeBuilder } = await import('@axe-core/playwright');
@@ -17,6 +17,7 @@ before(start);
 after(stop);
 
 const idleAt = (page, n) => page.waitForFunction((k) => window.chirovista.idle >= k, n);
+const idle = (page) => page.evaluate(() => window.chirovista.idle);
 
 async function violations(page) {
   const result = await new AxeBuilder({ page })
@@ -68,7 +69,102 @@ test('in the life-line menu the page says what the screen shows', async (t) => {
   const news = await page.locator('#screen-news').textContent();
   assert.match(news, /INVALID OPTION/);
   assert.ok(!news.includes('LIFE-LINE MENU'), news);
+  // Keys that change nothing are said to be heard: a pick again, a key the
+  // prompt does not name. The picture is named, not described by the text.
+  const newsAfter = async (key, n) => {
+    await page.keyboard.press(key);
+    await idleAt(page, n);
+    return page.locator('#screen-news').textContent();
+  };
+  await newsAfter('Enter', 4);
+  assert.equal(await newsAfter('4', 5), 'LONG OR SHORT BUT WAVERY');
+  assert.equal(await newsAfter('4', 6), '4 already taken');
+  assert.equal(await page.locator('#picture').getAttribute('aria-describedby'), null);
+  for (const key of '00000000') await page.keyboard.press(key);
+  await idleAt(page, 14);
+  assert.equal(await newsAfter('Enter', 15), 'Enter ignored');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.chirovista.ended);
+  assert.equal(await page.locator('#screen-news').textContent(), '', 'the news emptied at the end');
   await page.close();
+});
+
+test('the printer switch keeps the focus; full screen keeps the screen\'s text; sheets have headings', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const { page, problems } = await openPage();
+  const focused = () => page.evaluate(() => document.activeElement.id ||
+      `${document.activeElement.name}:${document.activeElement.value}`);
+  const checked = () => page.evaluate(() =>
+    document.querySelector('input[name="printer"]:checked').value);
+  await page.focus('input[name="printer"][value="0"]');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await checked(), '2');
+  assert.equal(await focused(), 'printer:2', 'the arrows stay on the switch');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await checked(), '0');
+  assert.equal(await idle(page), 1, 'no arrow reached the program');
+
+  // In full screen the browser keeps only the full-screen element in the
+  // accessibility tree: the screen's text and its news must be in it.
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.equal(await focused(), 'screen');
+  await page.keyboard.press('Enter');
+  await idleAt(page, 2);
+  const cdp = await page.context().newCDPSession(page);
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  const reachable = (role, name) => nodes.some((n) => !n.ignored && n.role?.value === role &&
+      String(n.name?.value).startsWith(name));
+  assert.ok(reachable('region', 'Screen text'), 'the screen text in full screen');
+  assert.ok(reachable('StaticText', 'LIFE-LINE MENU'), 'the screen text in full screen');
+  assert.ok(reachable('textbox', 'Keys to the program'), 'the key field in full screen');
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+
+  for (const key of '00000000p') await page.keyboard.press(key);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('.sheet').length > 1);
+  const titles = await page.locator('.sheet').first().getByRole('heading', { level: 4 }).allTextContents();
+  assert.deepEqual(titles.slice(0, 2), ['LIFE', 'ABILITY TO SUCCEED']);
+  // Rules and runs of blank lines are not read; the sheet's text is whole.
+  const sheet = await page.locator('.sheet').first().evaluate((pre) => ({
+    text: pre.textContent,
+    read: [...pre.childNodes].filter((n) => !(n.getAttribute?.('aria-hidden'))).map((n) => n.textContent).join(''),
+  }));
+  assert.match(sheet.text, /={80}\n\n\*+ LIFE \*+\n/);
+  assert.doesNotMatch(sheet.read, /\n\s*\n|={3}/);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('the text view and 400 % zoom: the screen\'s words large, the screen as large as the viewport', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const { page } = await openPage('', { width: 1280, height: 800 });
+  await page.click('#text-view');
+  assert.equal(await page.locator('#text-view').getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await page.keyboard.press('Enter');
+  await idleAt(page, 2);
+  const view = await page.locator('#screen-text').evaluate((e) => {
+    const r = e.getBoundingClientRect();
+    return { width: r.width, size: parseFloat(getComputedStyle(e).fontSize), text: e.innerText };
+  });
+  assert.ok(view.width > 300 && view.size >= 24, JSON.stringify(view));
+  assert.match(view.text, /LIFE-LINE MENU/, 'the text view follows the screen');
+  const screenWidth = (p) => p.locator('#picture').evaluate((e) => e.getBoundingClientRect().width);
+  assert.ok(await screenWidth(page) >= 560, 'the picture beside the text view');
+  await page.close();
+
+  // 400 % of a 1280 x 800 window: 320 x 200 CSS pixels.
+  const zoomed = await (await browser.newContext({ viewport: { width: 320, height: 200 },
+    deviceScaleFactor: 4 })).newPage();
+  await zoomed.goto(pageAddress());
+  await zoomed.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+  const width = await screenWidth(zoomed);
+  assert.ok(width >= 220, `the screen at 400 % is ${width} CSS px wide`);
+  await zoomed.close();
 });
 
 test('keyboard alone: Tab goes round every control and back to the screen', async (t) => {
@@ -88,8 +184,13 @@ test('keyboard alone: Tab goes round every control and back to the screen', asyn
   // In page order; the radio group is one stop; past the last control the
   // browser's own interface, then the screen again.
   const stops = seen.filter((s) => s !== 'body');
-  assert.deepEqual(stops.slice(0, 3), ['fullscreen', 'mute', 'input:0'], seen.join(' '));
+  assert.deepEqual(stops.slice(0, 4), ['fullscreen', 'mute', 'text-view', 'input:0'], seen.join(' '));
   await page.keyboard.press('Shift+Tab');
+  // The key field holds a selection, never a caret: no caret blinks (and
+  // repaints the page) while the program waits, even after a click on it.
+  await page.click('#screen', { position: { x: 30, y: 40 } });
+  assert.deepEqual(await page.locator('#screen').evaluate((f) =>
+    [f.selectionStart, f.selectionEnd, f.value.length]), [0, 1, 1]);
   // A button used, the keys go to the program again.
   await page.click('#mute');
   assert.equal(await page.evaluate(() => document.getElementById('mute').getAttribute('aria-pressed')), 'true');

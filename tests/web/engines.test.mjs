@@ -122,6 +122,7 @@ for (const [name, make] of [['Firefox', firefox], ['WebKit', webkit]]) {
       for (const [key] of READING_PATH) {
         if (key.startsWith('printer:')) {
           await engine.click(`input[name="printer"][value="${key.slice(8)}"]`);
+          await engine.click('#screen');
           continue;
         }
         await engine.press(key);

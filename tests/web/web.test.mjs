@@ -40,7 +40,9 @@ test('the page is the program, frame for frame', async (t) => {
   let n = 1;
   for (const [key] of READING_PATH) {
     if (key.startsWith('printer:')) {
+      // The switch keeps the focus: a click on the screen gives it back.
       await page.check(`input[name="printer"][value="${key.slice(8)}"]`);
+      await page.click('#screen');
       continue;
     }
     await page.keyboard.press(key);
@@ -367,7 +369,7 @@ test('the screen and its keys in view on a phone either way, no scrolling at fir
   await page.click('#printout-notice a');
   await page.waitForFunction(() => {
     const r = document.getElementById('printout-1').getBoundingClientRect();
-    return r.top >= 0 && r.top < window.innerHeight;
+    return r.top > -1 && r.top < window.innerHeight;  // scrolled to, to the subpixel
   });
   assert.deepEqual(problems, []);
   await page.close();
