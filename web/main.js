@@ -24,9 +24,7 @@ function choosePaper(size) {
   const a4 = size === 'a4';
   document.documentElement.dataset.paper = a4 ? 'a4' : 'letter';
   pageSize.textContent = `@page { size: ${a4 ? 'A4' : 'letter'}; margin: 0; }`;
-  // Set only when it differs: a screen reader takes the change of a
-  // select's value for the focus moving there.
-  if (paperSize.value !== (a4 ? 'a4' : 'letter')) paperSize.value = a4 ? 'a4' : 'letter';
+  paperSize.querySelector(`input[value="${a4 ? 'a4' : 'letter'}"]`).checked = true;
 }
 choosePaper(new URLSearchParams(location.search).get('paper'));
 
@@ -60,12 +58,12 @@ const focusScreen = () => screen.focus();
 const paper = new Paper(focusScreen);
 const controls = new Controls({ screen, sound, typeKey: (code) => keys.push(code),
   afterUse: focusScreen });
-paperSize.addEventListener('change', () => {
-  choosePaper(paperSize.value);
+// Like the printer switch, it keeps the focus: its arrows stay its own.
+paperSize.addEventListener('change', (event) => {
+  choosePaper(event.target.value);
   const address = new URL(location.href);
-  address.searchParams.set('paper', paperSize.value);
+  address.searchParams.set('paper', event.target.value);
   history.replaceState(null, '', address);
-  focusScreen();
 });
 
 function typed(event) {
@@ -97,6 +95,23 @@ document.addEventListener('keydown', (event) => {
   }
 });
 
+// The program's end: said in the status line, the news emptied, and for a
+// link the program cannot read, the same page without its keys.
+function ended(code, message) {
+  run.ended = true;
+  screen.endNews();
+  status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
+  if (code === USAGE_PROBLEM) {
+    restartButton.hidden = false;
+    restartButton.onclick = () => {
+      const address = new URL(location.href);
+      address.searchParams.delete('keys');
+      address.searchParams.delete('date');
+      location.assign(address);
+    };
+  }
+}
+
 const page = {
   takeKey: () => keys.take(),
   awaitKey: () => keys.wait(),
@@ -125,28 +140,19 @@ const page = {
   paperClose: () => paper.close(),
   paperState: () => controls.printerPosition,
   event: (line) => run.events.push(line),
+  // The screen's text, its news and the link are a task of their own after
+  // the idle point's: the browser draws the frame first. `ended` is queued
+  // behind them, so that the end comes after the last screen's news.
   idle: (n) => {
     const taken = run.events.slice(run.readTo).filter((l) => l.startsWith('key '));
     run.readTo = run.events.length;
-    screen.read(taken.map((l) => l.slice(4)));
-    run.idle = n;
-    showReadingLink();
+    setTimeout(() => {
+      screen.read(taken.map((l) => l.slice(4)));
+      run.idle = n;
+      showReadingLink();
+    });
   },
-  ended(code, message) {
-    run.ended = true;
-    screen.endNews();
-    status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
-    // A link the program cannot read: the same page without its keys.
-    if (code === USAGE_PROBLEM) {
-      restartButton.hidden = false;
-      restartButton.onclick = () => {
-        const address = new URL(location.href);
-        address.searchParams.delete('keys');
-        address.searchParams.delete('date');
-        location.assign(address);
-      };
-    }
-  },
+  ended: (code, message) => setTimeout(() => ended(code, message)),
 };
 
 // The object given is the module itself, its exports there before the

@@ -97,8 +97,11 @@ export class Screen {
     let roomH = (full ? window.innerHeight
       : window.innerHeight - 16 - shown('controls') - shown('touch-keys') - 1) - notes;
     // Zoomed in or in a short window the controls would leave the screen
-    // a sliver: it takes the viewport, and the controls follow below it.
-    if (!full && roomH < window.innerHeight / 2) roomH = window.innerHeight - 16 - notes;
+    // a sliver: it takes the viewport (less the touch keys, which stay in
+    // view under it), and the controls follow below.
+    if (!full && roomH < window.innerHeight / 2) {
+      roomH = window.innerHeight - 16 - shown('touch-keys') - notes;
+    }
     // The text view beside the picture where the room is wide, below it
     // where it is tall.
     if (this.#textView) {

@@ -187,7 +187,7 @@ test('printed from the browser, each sheet is a page of the paper, its words in 
     `${Math.floor((w.y - paper.top) / 12)}:${Math.round((w.x - paper.left) / 7.2)}:${w.text}`);
   for (const paper of papers) {
     await page.emulateMedia({ media: 'screen' });
-    await page.selectOption('#paper-size', paper.size);
+    await page.check(`input[name="paper-size"][value="${paper.size}"]`);
     await page.emulateMedia({ media: 'print' });
     const file = path.join(dir, `${paper.size}.pdf`);
     fs.writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
