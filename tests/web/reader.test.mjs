@@ -215,7 +215,9 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
 
       // The title's info pages: each page said once, as a whole.
       heard = await program('i');
-      while (!(await news()).includes('LIFE-LINE MENU')) heard = await program('Return');
+      for (let i = 0; i < 8 && !(await news()).includes('LIFE-LINE MENU'); ++i) {
+        heard = await program('Return');
+      }
       assert.equal(times(heard, 'LIFE-LINE MENU'), 1, heard);
       assert.equal(times(heard, 'LONG AND CLEARLY MARKED'), 1, heard);
 
@@ -241,12 +243,17 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       await around(['alt+Return']);
       await page.waitForFunction(() => document.fullscreenElement === null);
       const at = async (words) => bare(await news()).includes(bare(words));
-      while (!(await at('PRINT TO SCREEN OR PRINTER'))) heard = await program('0');
+      // `key` until the news holds `words`, within a bound.
+      const until = async (key, words) => {
+        for (let i = 0; i < 12 && !(await at(words)); ++i) heard = await program(key);
+        assert.ok(await at(words), `${key} never led to ${words}: ${await news()}`);
+      };
+      await until('0', 'PRINT TO SCREEN OR PRINTER');
       // The screen report, page by page, to the printer's prompt, where a
       // key the prompt does not name is only said to be heard.
       heard = await program('s');
       assert.equal(times(heard, 'YOUR PALM READING ANALYSIS'), 1, heard);
-      while (!(await at('PRINT TO PRINTER'))) heard = await program('Return');
+      await until('Return', 'PRINT TO PRINTER');
       heard = await program('Return');
       assert.match(heard, /Enter ignored/, heard);
 
