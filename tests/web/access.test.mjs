@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
-import { browser, openPage, pageAddress, screenText, skipped, start, stop } from './harness.mjs';
+import { browser, focusedOn, openPage, pageAddress, printerAt, screenText, skipped, start, stop }
+  from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const { default: AxeBuilder } = await import('@axe-core/playwright');
@@ -92,10 +93,8 @@ test('in the life-line menu the page says what the screen shows', async (t) => {
 test('the printer switch keeps the focus; full screen keeps the screen\'s text; sheets have headings', async (t) => {
   if (skipped) return t.skip(skipped);
   const { page, problems } = await openPage();
-  const focused = () => page.evaluate(() => document.activeElement.id ||
-      `${document.activeElement.name}:${document.activeElement.value}`);
-  const checked = () => page.evaluate(() =>
-    document.querySelector('input[name="printer"]:checked').value);
+  const focused = () => focusedOn(page);
+  const checked = () => printerAt(page);
   await page.focus('input[name="printer"][value="0"]');
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowRight');

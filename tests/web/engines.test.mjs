@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import puppeteer from 'puppeteer-core';
-import { READING_PATH, headless, pageAddress, start, stop } from './harness.mjs';
+import { READING_PATH, headless, pageAddress, start, stop, walkReadingPath } from './harness.mjs';
 
 before(start);
 after(stop);
@@ -117,18 +117,12 @@ for (const [name, make] of [['Firefox', firefox], ['WebKit', webkit]]) {
         await waitFor(engine, `window.chirovista && (window.chirovista.idle >= ${n} || window.chirovista.ended)`);
         assert.equal(await engine.run(FRAME_HASH), expected.screens[n - 1], `${name}: screen ${n} (${what})`);
       };
-      await at(1, 'title');
-      let n = 1;
-      for (const [key] of READING_PATH) {
-        if (key.startsWith('printer:')) {
-          await engine.click(`input[name="printer"][value="${key.slice(8)}"]`);
+      await walkReadingPath({ at, screens: expected.screens.length,
+        press: (key) => engine.press(key),
+        setPrinter: async (position) => {
+          await engine.click(`input[name="printer"][value="${position}"]`);
           await engine.click('#screen');
-          continue;
-        }
-        await engine.press(key);
-        n += 1;
-        if (n <= expected.screens.length - 1) await at(n, `after ${key}`);
-      }
+        } });
       await waitFor(engine, 'window.chirovista.ended');
       assert.equal(await engine.run(FRAME_HASH), expected.screens.at(-1), `${name}: the last screen`);
       assert.deepEqual(await engine.run('return window.chirovista.events();'), expected.events);

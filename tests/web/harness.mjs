@@ -153,3 +153,28 @@ export const READING_PATH = [
   ['a', 'a'], ['Enter', '{Enter}'],                        // not ready, then printed
   ['y', 'y'], ['Escape', '{Esc}'],                         // run again, then quit
 ];
+
+// Plays READING_PATH: `press` each key, `setPrinter` each switch position
+// (the switch keeps the focus, so it gives the screen the focus back), and
+// `at(n, what)` at each idle point the headless run had before its end.
+export async function walkReadingPath({ press, setPrinter, at, screens }) {
+  await at(1, 'title');
+  let n = 1;
+  for (const [key] of READING_PATH) {
+    if (key.startsWith('printer:')) {
+      await setPrinter(key.slice(8));
+      continue;
+    }
+    await press(key);
+    n += 1;
+    if (n <= screens - 1) await at(n, `after ${key}`);
+  }
+}
+
+// The focused element as the tests name it: its id, or a radio's name:value.
+export const focusedOn = (page) => page.evaluate(() =>
+  document.activeElement.id || `${document.activeElement.name}:${document.activeElement.value}`);
+
+// The printer switch's checked position.
+export const printerAt = (page) => page.evaluate(() =>
+  document.querySelector('input[name="printer"]:checked').value);

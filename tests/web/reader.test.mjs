@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { pageAddress, start, stop } from './harness.mjs';
+import { focusedOn, pageAddress, printerAt, start, stop } from './harness.mjs';
 
 before(start);
 after(stop);
@@ -208,10 +208,7 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
         }
         return desk.settled(from, (text) => expected.test(text));
       }
-      const focused = () => page.evaluate(() => {
-        const e = document.activeElement;
-        return e.id || `${e.name}:${e.value}`;
-      });
+      const focused = () => focusedOn(page);
 
       // The title's info pages: each page said once, as a whole.
       heard = await program('i');
@@ -264,8 +261,7 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       assert.equal(await focused(), 'printer:0');
       heard = await around(['Right', 'space'], /^selected$/m);
       assert.match(heard, /off line/, heard);
-      assert.equal(await page.evaluate(() =>
-        document.querySelector('input[name="printer"]:checked').value), '1');
+      assert.equal(await printerAt(page), '1');
       assert.equal(await focused(), 'printer:1', 'the switch kept the focus');
       heard = await around(['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab'], /Focus mode/);
       assert.equal(await focused(), 'screen');
@@ -275,8 +271,7 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
 
       // On line again, and the printout.
       await around(['Tab', 'Tab', 'Tab', 'Tab', 'Left', 'space'], /selected$/m);
-      assert.equal(await page.evaluate(() =>
-        document.querySelector('input[name="printer"]:checked').value), '0');
+      assert.equal(await printerAt(page), '0');
       await around(['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab'], /Focus mode/);
       assert.equal(await focused(), 'screen');
       heard = await program('a');

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { READING_PATH, browser, frameHash, headless, openPage, pageAddress, screenText, skipped,
-  start, stop,
+  start, stop, walkReadingPath,
   wordRows } from './harness.mjs';
 
 before(start);
@@ -36,19 +36,12 @@ test('the page is the program, frame for frame', async (t) => {
     }
     previous = rows;
   };
-  await at(1, 'title');
-  let n = 1;
-  for (const [key] of READING_PATH) {
-    if (key.startsWith('printer:')) {
-      // The switch keeps the focus: a click on the screen gives it back.
-      await page.check(`input[name="printer"][value="${key.slice(8)}"]`);
+  await walkReadingPath({ at, screens: expected.screens.length,
+    press: (key) => page.keyboard.press(key),
+    setPrinter: async (position) => {
+      await page.check(`input[name="printer"][value="${position}"]`);
       await page.click('#screen');
-      continue;
-    }
-    await page.keyboard.press(key);
-    n += 1;
-    if (n <= expected.screens.length - 1) await at(n, `after ${key}`);
-  }
+    } });
   await page.waitForFunction(() => window.chirovista.ended);
   assert.equal(await frameHash(page), expected.screens.at(-1), 'the last screen stays');
   assert.deepEqual(await page.evaluate(() => window.chirovista.events()), expected.events);
