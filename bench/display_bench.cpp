@@ -76,6 +76,7 @@ BENCHMARK(BM_TwentyFourScrolls);
 void AtWindowSizes(benchmark::internal::Benchmark* b) {
   b->Args({640, 480})
       ->Args({1280, 960})
+      ->Args({1400, 1050})
       ->Args({1920, 1080})
       ->Args({2880, 2160});
 }

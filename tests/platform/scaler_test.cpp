@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace chirovista {
@@ -126,6 +127,9 @@ TEST(Scaler, EveryOutputPixelIsTheStraightforwardSample) {
     display.DrawLine((i * 97) % 640, (i * 31) % 350, (i * 53) % 640,
                      (i * 71) % 350, i % 16);
   }
+  // The first and last columns, where the widening's edges are.
+  display.DrawLine(639, 10, 639, 200, 9);
+  display.DrawLine(0, 100, 0, 300, 12);
   display.SetColors(14);
   display.MoveCursor(5, 10);
   display.PutText("CHOOSE OPTION(S) \xDB\xB1 THEN EXIT!");
@@ -137,14 +141,21 @@ TEST(Scaler, EveryOutputPixelIsTheStraightforwardSample) {
        std::vector<std::tuple<int, int, PixelAspect>>{
            {1280, 960, PixelAspect::k4By3},
            {2880, 2160, PixelAspect::k4By3},
+           {1920, 1080, PixelAspect::k4By3},
+           {3840, 2160, PixelAspect::k4By3},
            {1000, 700, PixelAspect::k4By3},
            {700, 900, PixelAspect::k4By3},
+           {640, 480, PixelAspect::k4By3},
+           {600, 450, PixelAspect::k4By3},
            {1366, 768, PixelAspect::kSquare},
            {500, 300, PixelAspect::kSquare}}) {
-    // A border of four bytes alike is laid by memset, others word by word.
-    for (const std::uint32_t border : {0xDEADBEEFu, 0u}) {
+    // A border of four bytes alike is laid by memset, others word by word;
+    // rows widened each way the scaler has.
+    for (const auto& [border, widening] :
+         {std::pair{0xDEADBEEFu, Widening::kFastest},
+          std::pair{0u, Widening::kPortable}}) {
       Scaler scaler;
-      scaler.Configure(w, h, aspect);
+      scaler.Configure(w, h, aspect, widening);
       std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h,
                                      0x5A5A5A5Au);
       scaler.Render(display, rgb, border, out.data(), w);
@@ -212,6 +223,7 @@ TEST(Scaler, RenderingTheChangedRowsGivesTheWholeRendersPicture) {
   };
   const std::vector<std::tuple<int, int, PixelAspect>> sizes = {
       {1280, 960, PixelAspect::k4By3},
+      {1920, 1080, PixelAspect::k4By3},
       {1000, 700, PixelAspect::k4By3},
       {700, 500, PixelAspect::k4By3},
       {640, 350, PixelAspect::kSquare},
@@ -221,8 +233,9 @@ TEST(Scaler, RenderingTheChangedRowsGivesTheWholeRendersPicture) {
     display.EnterGraphicsMode();
     Scaler partial_scaler;
     Scaler whole_scaler;
+    // The whole frame widened the portable way: the two ways agree too.
     partial_scaler.Configure(w, h, aspect);
-    whole_scaler.Configure(w, h, aspect);
+    whole_scaler.Configure(w, h, aspect, Widening::kPortable);
     const auto size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     std::vector<std::uint32_t> partial(size);
     std::vector<std::uint32_t> whole(size);

@@ -1,11 +1,20 @@
 #include "platform/ega/scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Byte shuffles widen rows sixteen columns at a time, where the processor
+// has them (asked at run time).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CHIROVISTA_SCALER_SSSE3 1
+#include <tmmintrin.h>
+#else
+#define CHIROVISTA_SCALER_SSSE3 0
 #endif
 
 namespace chirovista {
@@ -120,7 +129,8 @@ std::vector<Scaler::Tap> Scaler::Taps(int out, int source, int factor) {
   return taps;
 }
 
-void Scaler::Configure(int target_w, int target_h, PixelAspect aspect) {
+void Scaler::Configure(int target_w, int target_h, PixelAspect aspect,
+                       Widening widening) {
   target_w_ = target_w;
   target_h_ = target_h;
   rect_ = FitPicture(target_w, target_h, aspect);
@@ -128,26 +138,246 @@ void Scaler::Configure(int target_w, int target_h, PixelAspect aspect) {
   const int ky = std::max(1, rect_.h / Display::kHeight);
   columns_ = Taps(rect_.w, Display::kWidth, kx);
   rows_ = Taps(rect_.h, Display::kHeight, ky);
-  // Whole factors across (1280 = 2 x 640): each source pixel copied.
-  plain_factor_ = rect_.w == Display::kWidth * kx ? kx : 0;
-  wide_.assign(static_cast<std::size_t>(rect_.w) * Display::kHeight, 0);
+  // Who owns which columns. Taps run left to right, so each source pixel's
+  // columns are one stretch: its own colour, then those mixed with the next
+  // pixel. Any other order (a picture narrower than the source skips
+  // pixels) is widened column by column.
+  owned_.assign(Display::kWidth + 1, 0);
+  mixed_.assign(Display::kWidth, 0);
+  bool by_runs = rect_.w >= Display::kWidth;
+  int x = -1;
+  for (int u = 0; u < rect_.w && by_runs; ++u) {
+    const Tap& col = columns_[static_cast<std::size_t>(u)];
+    const bool mixes = col.b != col.a;
+    if (col.a != x) {
+      by_runs = col.a == x + 1 && !mixes;
+      x = col.a;
+      owned_[static_cast<std::size_t>(x)] = u;
+      mixed_[static_cast<std::size_t>(x)] = -1;
+    } else if (mixes != (mixed_[static_cast<std::size_t>(x)] >= 0)) {
+      by_runs = mixes && col.b == x + 1;  // the first mixed column
+      mixed_[static_cast<std::size_t>(x)] = u;
+    }
+  }
+  if (by_runs && x == Display::kWidth - 1) {
+    owned_[Display::kWidth] = rect_.w;
+    for (int p = 0; p < Display::kWidth; ++p) {
+      auto& m = mixed_[static_cast<std::size_t>(p)];
+      if (m < 0) m = owned_[static_cast<std::size_t>(p) + 1];
+    }
+  } else {
+    owned_.clear();
+    mixed_.clear();
+  }
+  PlanBlocks(widening);
+  wide_stride_ = static_cast<std::size_t>(rect_.w) + kBlock;
+  wide_.assign(wide_stride_ * Display::kHeight, 0);
+}
+
+void Scaler::PlanBlocks(Widening widening) {
+  blocks_.clear();
+  tails_.clear();
+  mixes_ = false;
+#if CHIROVISTA_SCALER_SSSE3
+  if (owned_.empty() || widening == Widening::kPortable ||
+      !__builtin_cpu_supports("ssse3")) {
+    return;
+  }
+  // Where pixel x and x + 1 differ, two neighbouring columns are written
+  // from their colours: the mixed ones, or (a stretch of one or none) the
+  // last solid column of x or the first of x + 1 by weights 0 and 256.
+  tails_.resize(Display::kWidth - 1);
+  for (int x = 0; x + 1 < Display::kWidth; ++x) {
+    const int first = mixed_[static_cast<std::size_t>(x)];
+    const int end = owned_[static_cast<std::size_t>(x) + 1];
+    if (end - first > 2) {
+      tails_.clear();
+      return;
+    }
+    const int at = end - first == 2 ? first : end - 1;
+    auto weight = [&](int u) {
+      if (u >= end) return 256;
+      return u < first ? 0 : columns_[static_cast<std::size_t>(u)].weight;
+    };
+    Tail& tail = tails_[static_cast<std::size_t>(x)];
+    tail.at = at;
+    for (std::size_t lane = 0; lane < 8; ++lane) {
+      const int w = weight(at + static_cast<int>(lane / 4));
+      tail.take[lane] = static_cast<std::int16_t>(w);
+      tail.keep[lane] = static_cast<std::int16_t>(256 - w);
+    }
+    mixes_ = mixes_ || first < end;
+  }
+  // Sixteen columns take their colours from sixteen source pixels at most,
+  // as every source pixel owns one column or more.
+  blocks_.resize(static_cast<std::size_t>((rect_.w + kBlock - 1) / kBlock));
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    Block& block = blocks_[b];
+    const int u0 = static_cast<int>(b) * kBlock;
+    block.from = std::min(columns_[static_cast<std::size_t>(u0)].a,
+                          Display::kWidth - kBlock);
+    for (int j = 0; j < kBlock; ++j) {
+      const int u = u0 + j;
+      block.pick[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(
+          u < rect_.w ? columns_[static_cast<std::size_t>(u)].a - block.from
+                      : 0);
+    }
+  }
+#else
+  static_cast<void>(widening);
+#endif
+}
+
+namespace {
+
+// Fills `count` pixels from `out` with `colour`; may write up to three more.
+void Splat(std::uint32_t* out, int count, std::uint32_t colour) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(colour));
+  for (int i = 0; i < count; i += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+  }
+#else
+  std::fill(out, out + count, colour);
+#endif
+}
+
+// Bit x of word x / 64 is set where source pixel x differs from x + 1.
+using Changes = std::array<std::uint64_t, (Display::kWidth + 63) / 64>;
+Changes ColourChanges(const std::uint8_t* row) {
+  Changes changes{};
+  int x = 0;
+#if defined(__SSE2__)
+  // Sixteen neighbours at a time, never reading past the row's last pixel.
+  for (; x + 17 <= Display::kWidth; x += 16) {
+    const __m128i here =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i next =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 1));
+    const auto differ = static_cast<std::uint64_t>(
+        ~_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)) & 0xFFFF);
+    changes[static_cast<std::size_t>(x / 64)] |= differ << (x % 64);
+  }
+#endif
+  for (; x + 1 < Display::kWidth; ++x) {
+    if (row[x] != row[x + 1]) {
+      changes[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+    }
+  }
+  return changes;
+}
+
+#if CHIROVISTA_SCALER_SSSE3
+// Sixteen output columns at a time: their source pixels' colour numbers
+// gathered by one byte shuffle, each byte of the colours looked up by
+// another, the pixels interleaved from those bytes.
+__attribute__((target("ssse3"))) void WidenBlocksSsse3(
+    const std::uint8_t* source_row, const std::array<std::uint32_t, 16>& rgb,
+    const std::vector<Scaler::Block>& blocks, std::uint32_t* out) {
+  auto plane = [&rgb](int byte) {
+    alignas(16) std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t c = 0; c < bytes.size(); ++c) {
+      bytes[c] = static_cast<std::uint8_t>(rgb[c] >> (8 * byte));
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+  };
+  const __m128i plane0 = plane(0), plane1 = plane(1), plane2 = plane(2),
+                plane3 = plane(3);
+  for (const Scaler::Block& block : blocks) {
+    const __m128i source = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(source_row + block.from));
+    const __m128i index = _mm_shuffle_epi8(
+        source,
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.pick.data())));
+    const __m128i b0 = _mm_shuffle_epi8(plane0, index);
+    const __m128i b1 = _mm_shuffle_epi8(plane1, index);
+    const __m128i b2 = _mm_shuffle_epi8(plane2, index);
+    const __m128i b3 = _mm_shuffle_epi8(plane3, index);
+    const __m128i lo01 = _mm_unpacklo_epi8(b0, b1);
+    const __m128i hi01 = _mm_unpackhi_epi8(b0, b1);
+    const __m128i lo23 = _mm_unpacklo_epi8(b2, b3);
+    const __m128i hi23 = _mm_unpackhi_epi8(b2, b3);
+    auto* o = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(lo01, lo23));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo01, lo23));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi01, hi23));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi01, hi23));
+    out += 16;
+  }
+}
+
+// Two neighbouring columns between colours p and q, by the tail's weights.
+void MixTail(const Scaler::Tail& tail, std::uint32_t p, std::uint32_t q,
+             std::uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i from =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+  const __m128i to =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(q)), zero);
+  const __m128i keep =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(tail.keep.data()));
+  const __m128i take =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(tail.take.data()));
+  const __m128i mixed = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(from, keep), _mm_mullo_epi16(to, take)), 8);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + tail.at),
+                   _mm_packus_epi16(mixed, mixed));
+}
+
+#endif
+
+}  // namespace
+
+void Scaler::WidenByRuns(const std::uint8_t* source_row,
+                         const std::array<std::uint32_t, 16>& rgb,
+                         std::uint32_t* out) const {
+  // A run of one colour fills all its pixels' columns, the mixed ones at
+  // its end too; those are then mixed with the next run's colour. The next
+  // run's fill starts past them, over whatever the stores overran.
+  auto run = [&](int first, int end) {
+    const std::uint32_t colour = rgb[source_row[first]];
+    const int from = owned_[static_cast<std::size_t>(first)];
+    Splat(out + from, owned_[static_cast<std::size_t>(end)] - from, colour);
+    if (end == Display::kWidth) return;
+    const std::uint32_t next = rgb[source_row[end]];
+    for (int u = mixed_[static_cast<std::size_t>(end) - 1];
+         u < owned_[static_cast<std::size_t>(end)]; ++u) {
+      out[u] = Mix(colour, next, columns_[static_cast<std::size_t>(u)].weight);
+    }
+  };
+  const Changes changes = ColourChanges(source_row);
+  int first = 0;
+  for (std::size_t word = 0; word < changes.size(); ++word) {
+    for (std::uint64_t bits = changes[word]; bits != 0; bits &= bits - 1) {
+      const int end = static_cast<int>(word) * 64 + std::countr_zero(bits) + 1;
+      run(first, end);
+      first = end;
+    }
+  }
+  run(first, Display::kWidth);
 }
 
 void Scaler::WidenRow(const std::uint8_t* source_row,
                       const std::array<std::uint32_t, 16>& rgb,
                       std::uint32_t* out) const {
-  if (plain_factor_ > 0) {
-    // Run by run: a picture's rows are long stretches of one colour.
-    const int k = plain_factor_;
-    int x = 0;
-    while (x < Display::kWidth) {
-      const std::uint8_t colour = source_row[x];
-      int end = x + 1;
-      while (end < Display::kWidth && source_row[end] == colour) ++end;
-      std::fill(out + static_cast<std::ptrdiff_t>(x) * k,
-                out + static_cast<std::ptrdiff_t>(end) * k, rgb[colour]);
-      x = end;
+#if CHIROVISTA_SCALER_SSSE3
+  if (!blocks_.empty()) {
+    WidenBlocksSsse3(source_row, rgb, blocks_, out);
+    if (!mixes_) return;
+    // Where the colour changes, the columns between the two pixels mixed.
+    const Changes changes = ColourChanges(source_row);
+    for (std::size_t word = 0; word < changes.size(); ++word) {
+      for (std::uint64_t bits = changes[word]; bits != 0; bits &= bits - 1) {
+        const auto x =
+            word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        MixTail(tails_[x], rgb[source_row[x]], rgb[source_row[x + 1]], out);
+      }
     }
+    return;
+  }
+#endif
+  if (!owned_.empty()) {
+    WidenByRuns(source_row, rgb, out);
     return;
   }
   for (const Tap& col : columns_) {
@@ -163,7 +393,7 @@ void Scaler::WidenOwn(const Display& display,
                       const std::array<std::uint32_t, 16>& rgb, int y) const {
   WidenRow(display.pixels().data() +
                static_cast<std::ptrdiff_t>(y) * Display::kWidth,
-           rgb, wide_.data() + static_cast<std::size_t>(y) * rect_.w);
+           rgb, WideRow(y));
   slot_[static_cast<std::size_t>(y)] = y;
 }
 
@@ -183,13 +413,50 @@ void FillBorder(std::uint32_t* out, int count, std::uint32_t border) {
 
 }  // namespace
 
-void Scaler::EmitRows(std::uint32_t border, std::uint32_t* pixels, int pitch,
-                      RowSpan span) const {
+void Scaler::MixWideRows(const Display& display, const Tap& row,
+                         std::uint32_t* out) const {
+  const std::uint32_t* upper = WideRow(slot_[static_cast<std::size_t>(row.a)]);
+  const std::uint32_t* lower = WideRow(slot_[static_cast<std::size_t>(row.b)]);
+  if (owned_.empty()) {
+    MixRows(upper, lower, row.weight, out, rect_.w);
+    return;
+  }
+  // Where the two source rows agree, sixteen pixels at a time, their
+  // widened rows agree too (a column mixed with the next pixel included):
+  // copied. Only the rest is mixed.
+  const std::uint8_t* a = display.pixels().data() +
+                          static_cast<std::ptrdiff_t>(row.a) * Display::kWidth;
+  const std::uint8_t* b = display.pixels().data() +
+                          static_cast<std::ptrdiff_t>(row.b) * Display::kWidth;
+  constexpr int kChunk = 16;
+  static_assert(Display::kWidth % kChunk == 0);
+  auto differ = [a, b](int x) {
+    return std::memcmp(a + x, b + x, kChunk) != 0;
+  };
+  auto copy = [&](int from, int to) {
+    std::memcpy(out + from, upper + from,
+                static_cast<std::size_t>(to - from) * sizeof *out);
+  };
+  int done = 0;  // output columns before this are written
+  for (int x = 0; x < Display::kWidth; x += kChunk) {
+    if (!differ(x)) continue;
+    const int first = x;
+    while (x + kChunk < Display::kWidth && differ(x + kChunk)) x += kChunk;
+    const int from =
+        first == 0 ? 0 : mixed_[static_cast<std::size_t>(first) - 1];
+    const int to = owned_[static_cast<std::size_t>(x) + kChunk];
+    copy(done, from);
+    MixRows(upper + from, lower + from, row.weight, out + from, to - from);
+    done = to;
+  }
+  copy(done, rect_.w);
+}
+
+void Scaler::EmitRows(const Display& display, std::uint32_t border,
+                      std::uint32_t* pixels, int pitch, RowSpan span) const {
   const auto width = static_cast<std::size_t>(rect_.w);
-  auto wide = [this, width](int row) {
-    return wide_.data() +
-           static_cast<std::size_t>(slot_[static_cast<std::size_t>(row)]) *
-               width;
+  auto wide = [this](int row) {
+    return WideRow(slot_[static_cast<std::size_t>(row)]);
   };
   // Each output row a copy of one widened row, or two mixed.
   for (int y = span.first; y <= span.last; ++y) {
@@ -202,12 +469,11 @@ void Scaler::EmitRows(std::uint32_t border, std::uint32_t* pixels, int pitch,
     FillBorder(line + rect_.x + rect_.w, target_w_ - rect_.x - rect_.w, border);
     const Tap& row = rows_[static_cast<std::size_t>(y - rect_.y)];
     const std::uint32_t* upper = wide(row.a);
-    const std::uint32_t* lower = wide(row.b);
     std::uint32_t* out = line + rect_.x;
-    if (row.weight == 0 || upper == lower) {
+    if (row.weight == 0 || upper == wide(row.b)) {
       std::memcpy(out, upper, width * sizeof *out);
     } else {
-      MixRows(upper, lower, row.weight, out, rect_.w);
+      MixWideRows(display, row, out);
     }
   }
 }
@@ -230,7 +496,7 @@ void Scaler::Render(const Display& display,
     }
     WidenOwn(display, rgb, y);
   }
-  EmitRows(border, pixels, pitch, {0, target_h_ - 1});
+  EmitRows(display, border, pixels, pitch, {0, target_h_ - 1});
 }
 
 RowSpan Scaler::RenderRows(const Display& display,
@@ -255,7 +521,7 @@ RowSpan Scaler::RenderRows(const Display& display,
     }
   }
   if (out.empty()) return {};
-  EmitRows(border, pixels, pitch, out);
+  EmitRows(display, border, pixels, pitch, out);
   return out;
 }
 

@@ -12,6 +12,9 @@
 namespace chirovista {
 
 enum class PixelAspect { k4By3, kSquare };
+// How rows are widened: the fastest way this processor has, or the way
+// every processor has (the same pixels; tests compare the two).
+enum class Widening { kFastest, kPortable };
 
 struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -25,7 +28,22 @@ PictureRect FitPicture(int target_w, int target_h, PixelAspect aspect);
 // colour number); precomputes its sampling for one target size.
 class Scaler {
  public:
-  void Configure(int target_w, int target_h, PixelAspect aspect);
+  // Sixteen output columns: the first of the sixteen source pixels they
+  // take their colours from, and which of those each takes.
+  struct Block {
+    std::array<std::uint8_t, 16> pick;
+    int from;
+  };
+  // Columns `at` and `at + 1`, mixed from a source pixel and the next by
+  // 16-bit weights, four lanes a column.
+  struct Tail {
+    alignas(16) std::array<std::int16_t, 8> keep;
+    alignas(16) std::array<std::int16_t, 8> take;
+    int at;
+  };
+
+  void Configure(int target_w, int target_h, PixelAspect aspect,
+                 Widening widening = Widening::kFastest);
   // `pixels` has `pitch` 32-bit words a row; the letterbox is filled with
   // `border`.
   void Render(const Display& display, const std::array<std::uint32_t, 16>& rgb,
@@ -50,21 +68,47 @@ class Scaler {
   static std::vector<Tap> Taps(int out, int source, int factor);
 
   // One picture row at the target width: row `y` of the source, each
-  // column tap sampled.
+  // column tap sampled. Where the picture is at least as wide as the
+  // source (every source pixel then owns a stretch of columns): sixteen
+  // columns at a time and mixed where the colour changes, or run by run of
+  // one colour; column by column where it is narrower.
   void WidenRow(const std::uint8_t* source_row,
                 const std::array<std::uint32_t, 16>& rgb,
                 std::uint32_t* out) const;
+  void WidenByRuns(const std::uint8_t* source_row,
+                   const std::array<std::uint32_t, 16>& rgb,
+                   std::uint32_t* out) const;
+  std::uint32_t* WideRow(int slot) const {
+    return wide_.data() + static_cast<std::size_t>(slot) * wide_stride_;
+  }
   // Source row `y` widened into its own slot of `wide_`.
   void WidenOwn(const Display& display,
                 const std::array<std::uint32_t, 16>& rgb, int y) const;
   // Output rows `span`, from the widened rows.
-  void EmitRows(std::uint32_t border, std::uint32_t* pixels, int pitch,
-                RowSpan span) const;
+  void EmitRows(const Display& display, std::uint32_t border,
+                std::uint32_t* pixels, int pitch, RowSpan span) const;
+  // One output row that mixes two widened rows.
+  void MixWideRows(const Display& display, const Tap& row,
+                   std::uint32_t* out) const;
 
   int target_w_ = 0, target_h_ = 0;
   PictureRect rect_;
   std::vector<Tap> columns_, rows_;
-  int plain_factor_ = 0;  // columns are whole copies this wide; 0 if not
+  // Source pixel x owns output columns [owned_[x], owned_[x + 1]), the last
+  // from mixed_[x] on mixed with pixel x + 1; empty when the picture is
+  // narrower than the source.
+  std::vector<int> owned_, mixed_;
+  // Widening sixteen columns at a time where the processor can: the
+  // blocks, and for each source pixel the columns it mixes with the next.
+  // Both empty where it can't.
+  static constexpr int kBlock = 16;
+  void PlanBlocks(Widening widening);
+  std::vector<Block> blocks_;
+  std::vector<Tail> tails_;
+  bool mixes_ = false;
+  // A widened row's words: the picture's width and room for the last
+  // block's (or run's) stores to overrun.
+  std::size_t wide_stride_ = 0;
   // The source rows widened, reused from frame to frame; a row equal to
   // the one above it shares that row's slot.
   mutable std::vector<std::uint32_t> wide_;
