@@ -25,7 +25,7 @@
 #include "platform/host/printer_destination.h"
 #include "platform/host/signals.h"
 #include "platform/host/trace_files.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_module.h"
 #include "platform/terminal/plain_backend.h"
 #include "platform/terminal/terminal_backend.h"
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   sigemptyset(&winch);
   sigaddset(&winch, SIGWINCH);
   pthread_sigmask(SIG_BLOCK, &winch, nullptr);
-  SignalWatch signals(&SdlBackend::Wake);
+  SignalWatch signals(&WakeWindow);
   const Interrupt& interrupt = signals.interrupt();
   // A printer command that quits early must show as a printer failure, not
   // end the program.
@@ -159,7 +159,12 @@ int main(int argc, char** argv) {
     window.aspect = options.aspect;
     window.mute = options.mute;
     window.scripted = options.keys.has_value() || options.keys_file.has_value();
-    backend = std::make_unique<SdlBackend>(window);
+    std::string problem;
+    backend = MakeWindowBackend(window, problem);
+    if (backend == nullptr) {
+      SayOnStderr(problem);
+      return kExitFatal;
+    }
   }
   Platform platform(*backend, *printer_target, std::move(config));
   ProgramEnd end = RunProgram(platform);

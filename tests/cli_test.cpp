@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +283,31 @@ TEST_F(CommandLine, ThePrintingLibrariesLoadOnlyForAPrintoutThatNeedsThem) {
   EXPECT_FALSE(loaded("printout.txt", "{Enter} [00000000] P {Enter} N"));
   EXPECT_FALSE(loaded("printout.pdf", "{Esc}"));
   EXPECT_TRUE(loaded("printout.pdf", "{Enter} [00000000] P {Enter} N"));
+}
+
+// A run without a window loads the C++ runtime and libpng, nothing of the
+// window's, the sound's or the printing's libraries.
+TEST_F(CommandLine, ARunWithoutAWindowLoadsOnlyWhatItUses) {
+  const ChildResult run =
+      RunChild({"--headless", "--keys", "{Enter} [00000000] P {Enter} N"},
+               dir.path(), "export LD_DEBUG=files;");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // (and the sanitizers' runtimes, in a sanitized build)
+  const std::set<std::string> expected = {"libc.so.6",      "libm.so.6",
+                                          "libz.so.1",      "libgcc_s.so.1",
+                                          "libstdc++.so.6", "libpng16.so.16"};
+  std::set<std::string> loaded;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find("file=");
+    if (at == std::string::npos) continue;
+    const std::size_t end = line.find_first_of(" [", at);
+    const std::string name = line.substr(at + 5, end - at - 5);
+    if (!name.starts_with("libasan") && !name.starts_with("libubsan")) {
+      loaded.insert(name);
+    }
+  }
+  EXPECT_EQ(loaded, expected);
 }
 
 TEST_F(CommandLine, UnopenablePrinterIsTheProgramsOwnBusiness) {

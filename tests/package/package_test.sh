@@ -55,6 +55,7 @@ done
 
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/games/chirovista ./usr/lib/chirovista/modules/chirovista-print.so \
+            ./usr/lib/chirovista/modules/chirovista-window.so \
             ./usr/share/man/man6/chirovista.6.gz \
             ./usr/share/doc/chirovista/changelog.gz \
             ./usr/share/applications/chirovista.desktop \

@@ -23,7 +23,7 @@ as_user=(env -i)
 if [[ $(id -u) == 0 ]]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env -i)
 fi
-cp "$bin" "$work/chirovista"
+cp "$bin" "$(dirname "$bin")/chirovista-window.so" "$work/"
 mkdir -m 0700 "$work/run" "$work/home"
 [[ $(id -u) == 0 ]] && chown nobody:nogroup "$work/run" "$work/home"
 user_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home"

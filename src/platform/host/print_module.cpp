@@ -1,44 +1,25 @@
 #include "platform/host/print_module.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "platform/devices/message.h"
+#include "platform/host/module_loader.h"
 
 namespace chirovista {
 namespace {
 
-// Beside the program (a build tree), or in the prefix's lib/chirovista/modules
-// (an installed program in bin/ or games/).
 const PrintModuleEntries* Entries() {
   static const PrintModuleEntries* entries = [] {
-    std::error_code ec;
-    const std::string folder =
-        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
     std::string why;
-    for (const std::string& path :
-         {folder + "/" + kPrintModuleName,
-          folder + "/../lib/chirovista/modules/" + kPrintModuleName}) {
-      void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (module == nullptr) {
-        // Each place's reason: the one that has the file says what is wrong.
-        why = Concat(why, why.empty() ? "" : "; ", ::dlerror());
-        continue;
-      }
-      if (auto* found = static_cast<const PrintModuleEntries*>(
-              ::dlsym(module, kPrintModuleEntries))) {
-        return found;
-      }
-      why = Concat(why, why.empty() ? "" : "; ", path, " has no ",
-                   kPrintModuleEntries);
+    const auto* found = static_cast<const PrintModuleEntries*>(
+        LoadModuleEntries(kPrintModuleName, kPrintModuleEntries, why));
+    if (found == nullptr) {
+      SayOnStderr(Concat("cannot print to print queues or PDF files: ",
+                         kPrintModuleName, " is not to be had (", why, ")"));
     }
-    SayOnStderr(Concat("cannot print to print queues or PDF files: ",
-                       kPrintModuleName, " is not to be had (", why, ")"));
-    return static_cast<const PrintModuleEntries*>(nullptr);
+    return found;
   }();
   return entries;
 }
