@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the window backend under Xvfb (not a test): CPU while waiting at
 # the info prompt, in a menu and at a report page, time to the first frame,
-# peak memory, and key-to-frame latency. Usage: bench/measure_window.sh [BUILD]
+# peak memory, and key-to-frame latency, each beside a minimal SDL2
+# program's. Usage: bench/measure_window.sh [BUILD]
 set -eu
 build=${1:-build}
 bin=$build/chirovista probe=$build/bench/window_probe
@@ -46,9 +47,15 @@ echo "CPU at a report page wait:   $(waiting_cpu 10)"
 echo "peak memory:                 $(awk '/VmHWM/ {print $2, $3}' /proc/"$app"/status)"
 kill -TERM "$app"; wait "$app" || true
 
-# The same probe against the least an SDL2 program can do at this size.
+# The same probes against the least an SDL2 program can do at this size:
+# the floor of each figure.
+"$probe" first-frame >"$work/first" &
+probe_pid=$!
 "$build/bench/minimal_sdl" &
 app=$!
+wait "$probe_pid"
+echo "a minimal SDL2 program, start to first frame: $(cat "$work/first") ms"
 sleep 1
 echo "a minimal SDL2 program, key to frame (median, p95): $("$probe" latency 40) ms"
+echo "a minimal SDL2 program, peak memory: $(awk '/VmHWM/ {print $2, $3}' /proc/"$app"/status)"
 kill -TERM "$app"; wait "$app" || true

@@ -171,7 +171,7 @@ void Scaler::Configure(int target_w, int target_h, PixelAspect aspect,
   }
   PlanBlocks(widening);
   wide_stride_ = static_cast<std::size_t>(rect_.w) + kBlock;
-  wide_.assign(wide_stride_ * Display::kHeight, 0);
+  wide_.assign(wide_stride_ * 2, 0);
 }
 
 void Scaler::PlanBlocks(Widening widening) {
@@ -389,14 +389,6 @@ void Scaler::WidenRow(const std::uint8_t* source_row,
   }
 }
 
-void Scaler::WidenOwn(const Display& display,
-                      const std::array<std::uint32_t, 16>& rgb, int y) const {
-  WidenRow(display.pixels().data() +
-               static_cast<std::ptrdiff_t>(y) * Display::kWidth,
-           rgb, WideRow(y));
-  slot_[static_cast<std::size_t>(y)] = y;
-}
-
 namespace {
 
 // The letterbox: `count` pixels of `border`, by memset where its four bytes
@@ -414,9 +406,8 @@ void FillBorder(std::uint32_t* out, int count, std::uint32_t border) {
 }  // namespace
 
 void Scaler::MixWideRows(const Display& display, const Tap& row,
+                         const std::uint32_t* upper, const std::uint32_t* lower,
                          std::uint32_t* out) const {
-  const std::uint32_t* upper = WideRow(slot_[static_cast<std::size_t>(row.a)]);
-  const std::uint32_t* lower = WideRow(slot_[static_cast<std::size_t>(row.b)]);
   if (owned_.empty()) {
     MixRows(upper, lower, row.weight, out, rect_.w);
     return;
@@ -452,11 +443,36 @@ void Scaler::MixWideRows(const Display& display, const Tap& row,
   copy(done, rect_.w);
 }
 
-void Scaler::EmitRows(const Display& display, std::uint32_t border,
-                      std::uint32_t* pixels, int pitch, RowSpan span) const {
+void Scaler::EmitRows(const Display& display,
+                      const std::array<std::uint32_t, 16>& rgb,
+                      std::uint32_t border, std::uint32_t* pixels, int pitch,
+                      RowSpan span) const {
   const auto width = static_cast<std::size_t>(rect_.w);
-  auto wide = [this](int row) {
-    return WideRow(slot_[static_cast<std::size_t>(row)]);
+  // The output rows take source rows in order, one or two at a time: two
+  // widened rows are kept, each widened once, the one used longer ago
+  // replaced. A row equal to the one kept is not widened at all.
+  std::array<int, 2> kept = {-1, -1};
+  std::size_t newer = 0;
+  auto widened = [&](int y) -> const std::uint32_t* {
+    const std::uint8_t* source =
+        display.pixels().data() +
+        static_cast<std::ptrdiff_t>(y) * Display::kWidth;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i] < 0) continue;
+      if (kept[i] == y || std::memcmp(source,
+                                      display.pixels().data() +
+                                          static_cast<std::ptrdiff_t>(kept[i]) *
+                                              Display::kWidth,
+                                      Display::kWidth) == 0) {
+        newer = i;
+        return wide_.data() + i * wide_stride_;
+      }
+    }
+    newer = 1 - newer;
+    kept[newer] = y;
+    std::uint32_t* row = wide_.data() + newer * wide_stride_;
+    WidenRow(source, rgb, row);
+    return row;
   };
   // Each output row a copy of one widened row, or two mixed.
   for (int y = span.first; y <= span.last; ++y) {
@@ -468,12 +484,17 @@ void Scaler::EmitRows(const Display& display, std::uint32_t border,
     FillBorder(line, rect_.x, border);
     FillBorder(line + rect_.x + rect_.w, target_w_ - rect_.x - rect_.w, border);
     const Tap& row = rows_[static_cast<std::size_t>(y - rect_.y)];
-    const std::uint32_t* upper = wide(row.a);
+    const std::uint32_t* upper = widened(row.a);
     std::uint32_t* out = line + rect_.x;
-    if (row.weight == 0 || upper == wide(row.b)) {
+    if (row.weight == 0) {
+      std::memcpy(out, upper, width * sizeof *out);
+      continue;
+    }
+    const std::uint32_t* lower = widened(row.b);
+    if (upper == lower) {
       std::memcpy(out, upper, width * sizeof *out);
     } else {
-      MixWideRows(display, row, out);
+      MixWideRows(display, row, upper, lower, out);
     }
   }
 }
@@ -482,21 +503,7 @@ void Scaler::Render(const Display& display,
                     const std::array<std::uint32_t, 16>& rgb,
                     std::uint32_t border, std::uint32_t* pixels,
                     int pitch) const {
-  const std::uint8_t* source = display.pixels().data();
-  // First across: each source row at the picture's width, once, and a row
-  // equal to the one above it not at all.
-  for (int y = 0; y < Display::kHeight; ++y) {
-    const std::uint8_t* row =
-        source + static_cast<std::ptrdiff_t>(y) * Display::kWidth;
-    if (y > 0 &&
-        std::memcmp(row, row - Display::kWidth, Display::kWidth) == 0) {
-      slot_[static_cast<std::size_t>(y)] =
-          slot_[static_cast<std::size_t>(y - 1)];
-      continue;
-    }
-    WidenOwn(display, rgb, y);
-  }
-  EmitRows(display, border, pixels, pitch, {0, target_h_ - 1});
+  EmitRows(display, rgb, border, pixels, pitch, {0, target_h_ - 1});
 }
 
 RowSpan Scaler::RenderRows(const Display& display,
@@ -506,12 +513,6 @@ RowSpan Scaler::RenderRows(const Display& display,
   if (changed.empty()) return {};
   const int first = std::max(changed.first, 0);
   const int last = std::min(changed.last, Display::kHeight - 1);
-  for (int y = first; y <= last; ++y) WidenOwn(display, rgb, y);
-  // Rows below that shared a changed row's slot keep their own picture.
-  for (int y = last + 1; y < Display::kHeight; ++y) {
-    const int shared = slot_[static_cast<std::size_t>(y)];
-    if (shared >= first && shared <= last) WidenOwn(display, rgb, y);
-  }
   RowSpan out{target_h_, -1};
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i].b >= first && rows_[i].a <= last) {
@@ -521,7 +522,7 @@ RowSpan Scaler::RenderRows(const Display& display,
     }
   }
   if (out.empty()) return {};
-  EmitRows(display, border, pixels, pitch, out);
+  EmitRows(display, rgb, border, pixels, pitch, out);
   return out;
 }
 

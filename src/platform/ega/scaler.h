@@ -78,17 +78,13 @@ class Scaler {
   void WidenByRuns(const std::uint8_t* source_row,
                    const std::array<std::uint32_t, 16>& rgb,
                    std::uint32_t* out) const;
-  std::uint32_t* WideRow(int slot) const {
-    return wide_.data() + static_cast<std::size_t>(slot) * wide_stride_;
-  }
-  // Source row `y` widened into its own slot of `wide_`.
-  void WidenOwn(const Display& display,
-                const std::array<std::uint32_t, 16>& rgb, int y) const;
-  // Output rows `span`, from the widened rows.
-  void EmitRows(const Display& display, std::uint32_t border,
+  // Output rows `span`, each source row they show widened once.
+  void EmitRows(const Display& display,
+                const std::array<std::uint32_t, 16>& rgb, std::uint32_t border,
                 std::uint32_t* pixels, int pitch, RowSpan span) const;
   // One output row that mixes two widened rows.
   void MixWideRows(const Display& display, const Tap& row,
+                   const std::uint32_t* upper, const std::uint32_t* lower,
                    std::uint32_t* out) const;
 
   int target_w_ = 0, target_h_ = 0;
@@ -109,10 +105,8 @@ class Scaler {
   // A widened row's words: the picture's width and room for the last
   // block's (or run's) stores to overrun.
   std::size_t wide_stride_ = 0;
-  // The source rows widened, reused from frame to frame; a row equal to
-  // the one above it shares that row's slot.
+  // Room for two widened rows, used while a frame is made.
   mutable std::vector<std::uint32_t> wide_;
-  mutable std::array<int, Display::kHeight> slot_{};
 };
 
 }  // namespace chirovista
