@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
   sigemptyset(&winch);
   sigaddset(&winch, SIGWINCH);
   pthread_sigmask(SIG_BLOCK, &winch, nullptr);
-  SignalWatch signals(&WakeWindow);
+  // The watching thread starts once the window's libraries are set up (see
+  // below).
+  SignalWatch signals(&WakeWindow, SignalWatch::Watching::kLater);
   const Interrupt& interrupt = signals.interrupt();
   // A printer command that quits early must show as a printer failure, not
   // end the program.
@@ -81,6 +83,25 @@ int main(int argc, char** argv) {
     std::cout << VersionText();
     return kExitNormal;
   }
+
+  // The window backend first, while this is the program's only thread, and
+  // then the signal watch, before anything can wait.
+  std::unique_ptr<Backend> backend;
+  if (!options.headless && !options.plain && !options.terminal) {
+    WindowSettings window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    window.aspect = options.aspect;
+    window.mute = options.mute;
+    window.scripted = options.keys.has_value() || options.keys_file.has_value();
+    std::string problem;
+    backend = MakeWindowBackend(window, problem);
+    if (backend == nullptr) {
+      SayOnStderr(problem);
+      return kExitFatal;
+    }
+  }
+  signals.Start();
 
   PrinterWaits printer_waits;
   if (const char* waits = std::getenv(kPrinterWaitsVariable)) {
@@ -131,7 +152,6 @@ int main(int argc, char** argv) {
   config.trace = trace.get();
   config.interrupt = &interrupt;
   config.printer_description = printer.Describe();
-  std::unique_ptr<Backend> backend;
   const char* term = std::getenv("TERM");
   const bool dumb = term == nullptr || std::string_view(term) == "dumb" ||
                     std::string_view(term).empty();
@@ -152,19 +172,6 @@ int main(int argc, char** argv) {
       terminal.colours = TermColours::k24Bit;
     }
     backend = std::make_unique<TerminalBackend>(std::move(terminal));
-  } else {
-    WindowSettings window;
-    window.scale = options.scale;
-    window.fullscreen = options.fullscreen;
-    window.aspect = options.aspect;
-    window.mute = options.mute;
-    window.scripted = options.keys.has_value() || options.keys_file.has_value();
-    std::string problem;
-    backend = MakeWindowBackend(window, problem);
-    if (backend == nullptr) {
-      SayOnStderr(problem);
-      return kExitFatal;
-    }
   }
   Platform platform(*backend, *printer_target, std::move(config));
   ProgramEnd end = RunProgram(platform);

@@ -103,7 +103,8 @@ WaitResult WaitForFd(int fd, short events, int timeout_ms,
   }
 }
 
-SignalWatch::SignalWatch(std::function<void()> wake) : wake_(std::move(wake)) {
+SignalWatch::SignalWatch(std::function<void()> wake, Watching watching)
+    : wake_(std::move(wake)) {
   const sigset_t set = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal_fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC));
@@ -114,10 +115,15 @@ SignalWatch::SignalWatch(std::function<void()> wake) : wake_(std::move(wake)) {
     GiveUp(set, std::strerror(errno));
     return;
   }
+  if (watching == Watching::kNow) Start();
+}
+
+void SignalWatch::Start() {
+  if (thread_.joinable() || !signal_fd_) return;
   try {
     StartWatching();
   } catch (const std::system_error& error) {
-    GiveUp(set, error.what());
+    GiveUp(WatchedSignals(), error.what());
   }
 }
 

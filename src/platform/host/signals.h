@@ -46,16 +46,23 @@ bool WriteUnlessInterrupted(int fd, std::string_view text,
 
 class SignalWatch {
  public:
+  // Whether the watching thread starts at once or at Start(); signals that
+  // come before it starts wait for it.
+  enum class Watching { kNow, kLater };
   // Blocks the signals for this thread and every thread made after it; make
   // it before any other thread starts. While it lives, stderr's lines are
   // written with WriteUnlessInterrupted. `wake` runs on the watching thread
   // after the interrupt is raised, to wake a blocked wait.
-  explicit SignalWatch(std::function<void()> wake = {});
+  explicit SignalWatch(std::function<void()> wake = {},
+                       Watching watching = Watching::kNow);
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   const Interrupt& interrupt() const { return interrupt_; }
+  // Starts the watching thread, unless it runs or signals cannot be
+  // watched.
+  void Start();
 
  private:
   // Leaves the signals as they were when they cannot be watched, and says

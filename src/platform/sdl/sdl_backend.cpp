@@ -138,6 +138,7 @@ void SaveScreenshot(const Display& display) {
 struct SdlBackend::Impl {
   WindowSettings settings;
   bool video = false;
+  std::string video_problem;  // why there is no video, once asked
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;  // the window's, owned by SDL
   // Where the window has no surface of its own (Wayland without a GL
@@ -382,6 +383,10 @@ struct SdlBackend::Impl {
 SdlBackend::SdlBackend(WindowSettings settings)
     : impl_(std::make_unique<Impl>()) {
   impl_->settings = settings;
+  // SDL's video is set up at once, while the program has one thread:
+  // libc then reads the input method's tables without locking each
+  // character, which takes a fifth of the time to the first frame.
+  InitVideo(impl_->video_problem);
 }
 
 SdlBackend::~SdlBackend() {
@@ -397,7 +402,7 @@ void SdlBackend::Wake() {
   SDL_PushEvent(&event);
 }
 
-bool SdlBackend::OpenGraphics(std::string& reason) {
+bool SdlBackend::InitVideo(std::string& reason) {
   Impl& s = *impl_;
   reason.clear();
   // Our own signal watch ends the program cleanly; the window surface
@@ -451,6 +456,13 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
       return false;
     }
   }
+  return true;
+}
+
+bool SdlBackend::OpenGraphics(std::string& reason) {
+  Impl& s = *impl_;
+  reason = s.video_problem;
+  if (!s.video) return false;
   const int shown_h = s.settings.aspect == PixelAspect::kSquare ? 350 : 480;
   int scale = s.settings.scale;
   SDL_Rect usable{0, 0, 1280, 960};

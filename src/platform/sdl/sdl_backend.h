@@ -23,6 +23,8 @@ struct WindowSettings {
 
 class SdlBackend : public Backend {
  public:
+  // Sets up SDL's video at once: make it before the program's other
+  // threads start where it can.
   explicit SdlBackend(WindowSettings settings);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
@@ -44,6 +46,8 @@ class SdlBackend : public Backend {
   static void Wake();
 
  private:
+  // SDL's video, or the reason there is none.
+  bool InitVideo(std::string& reason);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
