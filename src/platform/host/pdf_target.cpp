@@ -329,7 +329,9 @@ int PdfTarget::Rewrite(int pages) const {
 
 void PdfTarget::Render(bool all) {
   const int pages = PdfPageCount(bytes_, all);
-  if (pages == 0 || (pages == pages_rendered_ && !all)) return;
+  // As many pages as the file holds: nothing came after them (a byte past
+  // the last line end would start another), so the file is this printout.
+  if (pages == 0 || pages == pages_rendered_) return;
 
   // Into a new file beside the printout, then over it: the printout file is
   // always a whole PDF.
