@@ -13,7 +13,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
-          libcairo2-dev libcups2-dev fonts-dejavu-core poppler-utils dpkg-dev
+          zlib1g-dev libcups2-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream appstream-compose
           xvfb xdotool openbox x11-utils valgrind python3 tmux)
 for group in "$@"; do

@@ -277,7 +277,7 @@ TEST_F(CommandLine, ThePrintingLibrariesLoadOnlyForAPrintoutThatNeedsThem) {
         RunChild({"--headless", "--keys", keys, "--printer", printer},
                  dir.path(), "export LD_DEBUG=files;");
     EXPECT_EQ(run.status, 0) << printer;
-    return run.err.find("file=libcairo.so") != std::string::npos ||
+    return run.err.find("file=libfreetype.so") != std::string::npos ||
            run.err.find("file=libcups.so") != std::string::npos;
   };
   EXPECT_FALSE(loaded("printout.txt", "{Enter} [00000000] P {Enter} N"));

@@ -22,7 +22,7 @@ LAYERS = {
     "platform/ega": ([], ["std", "compiler"]),
     "platform/devices": (["platform/ega"], ["std"]),
     "platform/host": (["platform/ega", "platform/devices"],
-                      ["std", "os", "cups", "cairo", "freetype", "png"]),
+                      ["std", "os", "cups", "freetype", "zlib", "png"]),
     "platform/headless": (["platform/ega", "platform/devices"], ["std"]),
     "platform/sdl": (["platform/ega", "platform/devices", "platform/host"],
                      ["std", "os", "sdl"]),
@@ -51,11 +51,11 @@ TOP = {
 }
 
 KIND_NAMES = {"std": "the C++ library", "compiler": "the compiler",
-              "os": "the OS", "cups": "libcups", "cairo": "cairo",
+              "os": "the OS", "cups": "libcups", "zlib": "zlib",
               "freetype": "FreeType", "png": "libpng", "sdl": "SDL",
               "emscripten": "emscripten"}
 # Libraries whose types stay inside the .cpp that talks to them.
-HIDDEN = {"cups", "cairo", "freetype", "png"}
+HIDDEN = {"cups", "freetype", "zlib", "png"}
 
 STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv
@@ -89,10 +89,10 @@ def outside_kind(name):
         return "os"
     if name.startswith("cups/"):
         return "cups"
-    if name.startswith("cairo"):
-        return "cairo"
-    if name in ("ft2build.h", "FT_FREETYPE_H") or name.startswith("freetype"):
+    if name == "ft2build.h" or name.startswith(("FT_", "freetype")):
         return "freetype"
+    if name in ("zlib.h", "zconf.h"):
+        return "zlib"
     if name in ("png.h", "pngconf.h"):
         return "png"
     if name == "SDL.h" or name.startswith("SDL2/") or name.startswith("SDL_"):

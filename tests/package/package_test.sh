@@ -48,7 +48,7 @@ for field in "Package: chirovista" "Version: $version" "Section: games" \
 done
 # The libraries the program links come from dpkg-shlibdeps.
 depends=$(grep '^ *Depends:' <<<"$info")
-for library in libc6 libsdl2 libpng16 libcairo2 libfreetype6 libcups2 fonts-dejavu-core; do
+for library in libc6 libsdl2 libpng16 zlib1g libfreetype6 libcups2 fonts-dejavu-core; do
   grep -q "$library" <<<"$depends" && echo "ok: depends on $library" ||
     { echo "FAIL: $depends lacks $library"; fail=1; }
 done

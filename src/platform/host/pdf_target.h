@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/devices/printer.h"
 #include "platform/host/fd.h"
+#include "platform/host/pdf_document.h"
 
 namespace chirovista {
 
@@ -42,22 +44,16 @@ class PdfTarget : public PrinterTarget {
   PdfTarget& operator=(const PdfTarget&) = delete;
 
   void Open() override;
-  // Each page, once whole, is laid out at once: a failure later leaves the
-  // pages before it as a valid PDF.
+  // Each page, once whole, is laid out and added to the file at once: a
+  // failure later leaves the pages before it as a valid PDF.
   void Write(std::span<const std::uint8_t> bytes) override;
   Delivery Finish() override;
   void Close() override;
 
  private:
-  // Writes the pages so far (and the last, unfinished one when `all`) to
-  // the file; throws PrinterError.
+  // Adds the page being written (and, with `all`, an unfinished last one)
+  // to the file; throws PrinterError.
   void Render(bool all);
-  // Lays `pages` pages out into `fd` and closes it: 0, kNoFont, or the
-  // errno of what failed.
-  static constexpr int kNoFont = -1;
-  int WritePages(int pages, Fd fd) const;
-  // Writes `pages` pages over the printout's own file (none: empties it).
-  int Rewrite(int pages) const;
 
   std::string base_;  // NAME without .pdf
   // The number a printout's name is first tried with: the one after the
@@ -66,9 +62,12 @@ class PdfTarget : public PrinterTarget {
   Paper paper_;
   std::string font_;
   std::string path_;  // this printout's file; empty while closed
-  std::vector<std::uint8_t> bytes_;
-  int line_ends_ = 0;
-  int pages_rendered_ = 0;
+  Fd file_;
+  std::unique_ptr<PdfDocument> document_;  // from the first page on
+  PdfPage page_;                  // the page being written: its lines so far
+  std::string line_;              // and the line being written
+  bool carriage_return_ = false;  // the last byte, unless a line feed follows
+  bool line_started_ = false;     // line_ or page_ has something
 };
 
 }  // namespace chirovista

@@ -1,8 +1,7 @@
 // The printer targets that need the printing libraries (print queues, PDF
 // files) live in a module of their own, chirovista-print.so, loaded the
 // first time a printout needs one: a run that prints nowhere, or only to a
-// file or a command, never loads the print server's client, cairo or
-// FreeType.
+// file or a command, never loads the print server's client or FreeType.
 #pragma once
 
 #include <memory>

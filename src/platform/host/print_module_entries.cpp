@@ -1,5 +1,5 @@
 // The printing module's entry points (chirovista-print.so): the targets
-// that need the print server's client, cairo and FreeType. The program's
+// that need the print server's client and FreeType. The program's
 // own code they call is the program's, exported by it.
 #include <string>
 

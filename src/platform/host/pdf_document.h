@@ -1,0 +1,53 @@
+// A printout's PDF, written as it grows: the first pages make a whole file,
+// and each later page is appended to it as an update of that file (its
+// objects, a new page list and a cross-reference section of its own), so
+// that every page is laid out and written once and the file is a whole PDF
+// after each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host/pdf_font.h"
+
+namespace chirovista {
+
+// A page's lines, each in code page 437 without its line end.
+using PdfPage = std::vector<std::string>;
+
+class PdfDocument {
+ public:
+  // Sheets of `width` x `height` points; `title` is the file's title.
+  PdfDocument(const PdfFontFile& font, double width, double height,
+              std::string title);
+
+  // What adds `pages` to the file written so far: the whole file at first,
+  // an update to append after. Copy the document first to keep the state
+  // of the file as written should writing these bytes fail.
+  std::string Add(const std::vector<PdfPage>& pages);
+  int pages() const { return static_cast<int>(page_objects_.size()); }
+
+ private:
+  // An object `number`'s bytes, at the file's end; its offset noted.
+  void Object(std::string& out, int number, const std::string& body);
+  void Stream(std::string& out, int number, const std::string& dictionary,
+              const std::string& data);
+  std::string PageContent(const PdfPage& page);
+
+  const PdfFontFile* font_;
+  double width_, height_;
+  std::string title_;
+  int width_units_;         // each glyph's width, in 1/1000 of the size
+  double size_, baseline_;  // the font's size and the first baseline's drop
+  std::size_t length_ = 0;  // the file's bytes so far
+  std::size_t last_xref_ = 0;
+  std::vector<std::pair<int, std::size_t>> offsets_;  // this update's objects
+  std::vector<int> page_objects_;
+  std::set<std::uint16_t> glyphs_;  // in the font program written last
+  int next_object_;
+};
+
+}  // namespace chirovista

@@ -1,0 +1,36 @@
+// The printouts' fixed-pitch TrueType font as a PDF needs it: its metrics,
+// the glyph of each code page 437 character, and the font program cut down
+// to the glyphs a printout uses (glyph numbers kept, so that a page's text
+// names glyphs the same way in every cut).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace chirovista {
+
+struct PdfFontFile {
+  std::string name;  // PostScript name, without a subset tag
+  int units_per_em = 0;
+  int advance = 0;  // every glyph's width, in font units
+  int ascender = 0, descender = 0, cap_height = 0;  // font units
+  std::array<int, 4> bbox{};                        // font units
+  std::array<std::uint16_t, 256> glyph{};  // by code page 437 byte; 0: none
+  // The font's tables the cut keeps, by tag.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> tables;
+  bool long_offsets = false;  // 'loca' in 32-bit offsets
+  int glyph_count = 0;
+
+  // The font program with only `used` glyphs' outlines (and the glyphs
+  // those are made of, and glyph 0); the others empty.
+  std::vector<std::uint8_t> Cut(const std::set<std::uint16_t>& used) const;
+};
+
+// The font at `path`, read once and kept for the life of the program; null
+// when it cannot be read or is not a fixed-pitch TrueType font.
+const PdfFontFile* PdfFontAt(const std::string& path);
+
+}  // namespace chirovista
