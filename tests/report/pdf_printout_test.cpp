@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,41 @@ TEST_F(PdfPrintout, AFullDiskLeavesTheEarlierPagesAsAValidPdf) {
   EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
   EXPECT_EQ(info.find("Pages:           5"), std::string::npos) << info;
   EXPECT_NE(text.find("YOUR PALM READING ANALYSIS ON"), std::string::npos);
+}
+
+// The file is a whole PDF after each page, which is appended to what was
+// there: the pages before are never written again. A character past ASCII
+// on a later page brings its glyph along, and reads as itself.
+TEST(PdfFile, GrowsByAWholePdfAtEachPage) {
+  ScratchDir dir;
+  const std::string file = dir / "grow.pdf";
+  PdfTarget target(file, Paper::kA4, CHIROVISTA_PDF_FONT);
+  target.Open();
+  std::string before;
+  for (int page = 1; page <= 3; ++page) {
+    std::string lines;
+    for (int row = 1; row <= 66; ++row) {
+      lines += row == 1 && page == 3 ? std::string("caf\x82 \xB0\xB1\xDB")
+                                     : "page " + std::to_string(page) +
+                                           " row " + std::to_string(row);
+      lines += "\r\n";
+    }
+    target.Write(std::span(reinterpret_cast<const std::uint8_t*>(lines.data()),
+                           lines.size()));
+    const std::string now = ReadWholeFile(file);
+    EXPECT_EQ(now.substr(0, before.size()), before) << "page " << page;
+    EXPECT_NE(Output("pdfinfo '" + file + "'")
+                  .find("Pages:           " + std::to_string(page) + "\n"),
+              std::string::npos)
+        << "page " << page;
+    before = now;
+  }
+  EXPECT_EQ(target.Finish().outcome, Delivery::Outcome::kDelivered);
+  EXPECT_EQ(ReadWholeFile(file), before);  // nothing left to add
+  const std::string third = Output("pdftotext -f 3 -l 3 '" + file + "' -");
+  EXPECT_NE(third.find("caf\u00e9 \u2591\u2592\u2588"), std::string::npos)
+      << third;
+  EXPECT_NE(third.find("page 3 row 66"), std::string::npos) << third;
 }
 
 }  // namespace
