@@ -265,7 +265,7 @@ std::vector<std::uint8_t> PdfFontFile::Cut(
     if (tag == "loca") loca = &table;
   }
   const auto count = static_cast<std::uint32_t>(glyph_count);
-  auto range = [&](std::uint32_t g) {
+  auto range = [&](std::size_t g) {
     const std::uint32_t from =
         long_offsets ? Read32(*loca, 4 * g) : 2 * Read16(*loca, 2 * g);
     const std::uint32_t to = long_offsets ? Read32(*loca, 4 * (g + 1))
@@ -331,7 +331,7 @@ std::vector<std::uint8_t> PdfFontFile::Cut(
   }
   for (std::uint32_t g = long_metrics; g < count; ++g) {
     const std::size_t at =
-        4 * std::size_t{long_metrics} + 2 * (g - long_metrics);
+        4 * std::size_t{long_metrics} + 2 * std::size_t{g - long_metrics};
     if (!kept.contains(g) && at + 2 <= new_hmtx.size()) {
       new_hmtx[at] = new_hmtx[at + 1] = 0;
     }
@@ -362,7 +362,7 @@ std::vector<std::uint8_t> PdfFontFile::Cut(
   Put16(file, log2);
   Put16(file, n * 16 - power * 16);
   const std::size_t directory = file.size();
-  file.resize(directory + 16 * n);
+  file.resize(directory + 16 * std::size_t{n});
   std::size_t head_at = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     const auto& [tag, kept_table] = cut[i];
