@@ -78,6 +78,7 @@ void AtWindowSizes(benchmark::internal::Benchmark* b) {
       ->Args({1280, 960})
       ->Args({1400, 1050})
       ->Args({1920, 1080})
+      ->Args({2560, 1920})
       ->Args({2880, 2160});
 }
 
