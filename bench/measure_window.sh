@@ -29,12 +29,25 @@ type_keys() {
   xdotool type --window "$w" --delay 20 "$1"
 }
 
-"$probe" first-frame >"$work/first" &
-probe_pid=$!
+first_frame() {  # first_frame COMMAND...: ms from start to a picture
+  "$probe" first-frame >"$work/first" &
+  local probe_pid=$! pid
+  "$@" 2>/dev/null &
+  pid=$!
+  wait "$probe_pid"
+  kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
+  cat "$work/first"
+}
+# Seven starts of each, taken in turns; the medians.
+: >"$work/ours"; : >"$work/floor"
+for _ in 1 2 3 4 5 6 7; do
+  first_frame "$bin" --scale 2 --printer "$work/printout" >>"$work/ours"
+  first_frame "$build/bench/minimal_sdl" >>"$work/floor"
+done
+echo "start to first frame (median of 7): $(sort -n "$work/ours" | sed -n 4p) ms; a minimal SDL2 program: $(sort -n "$work/floor" | sed -n 4p) ms"
+
 "$bin" --scale 2 --printer "$work/printout" 2>/dev/null &
 app=$!
-wait "$probe_pid"
-echo "start to first frame:        $(cat "$work/first") ms"
 sleep 1
 echo "CPU at the info prompt:      $(waiting_cpu 10)"
 type_keys $'\r'
@@ -49,12 +62,8 @@ kill -TERM "$app"; wait "$app" || true
 
 # The same probes against the least an SDL2 program can do at this size:
 # the floor of each figure.
-"$probe" first-frame >"$work/first" &
-probe_pid=$!
 "$build/bench/minimal_sdl" &
 app=$!
-wait "$probe_pid"
-echo "a minimal SDL2 program, start to first frame: $(cat "$work/first") ms"
 sleep 1
 echo "a minimal SDL2 program, key to frame (median, p95): $("$probe" latency 40) ms"
 echo "a minimal SDL2 program, peak memory: $(awk '/VmHWM/ {print $2, $3}' /proc/"$app"/status)"
