@@ -18,9 +18,8 @@ namespace chirovista {
 
 enum class Paper { kLetter, kA4 };
 
-// The longest NAME.pdf a PDF target takes: its printouts NAME-99999.pdf and
-// their temporary files (".NAME-99999.pdf.XXXXXX") still fit a file name's
-// 255 bytes.
+// The longest NAME.pdf a PDF target takes: its printouts, up to
+// NAME-99999.pdf, fit a file name's 255 bytes with room to spare.
 inline constexpr std::size_t kLongestPdfName = 255 - 8 - 6;
 
 // The title of every printout, as PDF metadata; a print job's name adds
