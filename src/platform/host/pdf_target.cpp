@@ -77,9 +77,10 @@ void PdfTarget::Open() {
   for (int n = next_number_;; ++n) {
     const std::string name =
         base_ + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
-    Fd taken(::open(name.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                    0644));
+    // Appending: after a write cut back, the next starts at the end again.
+    Fd taken(::open(
+        name.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (taken) {
       path_ = name;
       file_ = std::move(taken);
@@ -132,7 +133,8 @@ void PdfTarget::Render(bool all) {
   }
   if (all) {
     if (!line_started_) return;  // nothing since the last whole page
-    page_.push_back(std::move(line_));
+    // (A whole page that the file did not take is tried again as it is.)
+    if (page_.size() < kLinesPerPage) page_.push_back(std::move(line_));
     line_.clear();
   }
   const PdfFontFile* font = PdfFontAt(font_);
@@ -149,9 +151,8 @@ void PdfTarget::Render(bool all) {
   const off_t before = ::lseek(file_.get(), 0, SEEK_END);
   if (!WriteAll(file_.get(), update)) {
     const int err = errno;
-    if (before >= 0 && ::ftruncate(file_.get(), before) != 0) {
-      // The file keeps the torn update; the next page's is never written.
-    }
+    // Nothing more goes to a file that could not be cut back.
+    if (before < 0 || ::ftruncate(file_.get(), before) != 0) file_.reset();
     throw PrinterError{PrinterErrorKindOfErrno(err), 0};
   }
   *document_ = std::move(next);
