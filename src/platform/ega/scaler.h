@@ -28,8 +28,9 @@ PictureRect FitPicture(int target_w, int target_h, PixelAspect aspect);
 // colour number); precomputes its sampling for one target size.
 class Scaler {
  public:
-  // Sixteen output columns: the first of the sixteen source pixels they
-  // take their colours from, and which of those each takes.
+  // The widening's plan, for its helpers in scaler.cpp. Sixteen output
+  // columns: the first of the sixteen source pixels they take their
+  // colours from, and which of those each takes.
   struct Block {
     std::array<std::uint8_t, 16> pick;
     int from;
