@@ -296,5 +296,27 @@ TEST_F(Outside, WithNoDisplayTheReasonStaysBelowTheFailureScreen) {
   EXPECT_TRUE(Holds(plain, "You need an EGA monitor to run this!"));
 }
 
+// The program copied somewhere alone, without its window module: a window
+// run says what is missing, in one line, and ends with 1; a run without a
+// window needs no module.
+TEST_F(Outside, WithoutItsWindowModuleAWindowRunSaysWhatIsMissing) {
+  std::filesystem::copy_file(CHIROVISTA_BINARY, dir / "chirovista");
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd '" + dir.path() +
+                                "' && DISPLAY=:99 ./chirovista " + args +
+                                " </dev/null >out 2>err";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("--keys '{Esc}'"), 1);
+  const std::string err = ReadWholeFile(dir / "err");
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_TRUE(Holds(err,
+                    "cannot open a window: chirovista-window.so is not "
+                    "to be had"))
+      << err;
+  EXPECT_EQ(run("--headless --keys '{Esc}'"), 0) << ReadWholeFile(dir / "err");
+}
+
 }  // namespace
 }  // namespace chirovista::testing
