@@ -180,7 +180,11 @@ void Display::FloodFill(int x, int y, std::optional<int> paint,
   };
   std::vector<Seed> stack;
   stack.reserve(256);
-  auto scan = [&](int a, int b2, int row, int dir, int left, int right) {
+  // Inlined: in the web edition a call that may throw, from a function
+  // with something to destroy, goes out through JavaScript and back, and
+  // a fill makes thousands of these.
+  auto scan = [&](int a, int b2, int row, int dir, int left, int right)
+      __attribute__((always_inline)) {
     const std::uint8_t* line = &pixels_[Index(0, row)];
     int px = a;
     while (px <= b2) {
