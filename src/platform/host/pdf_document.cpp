@@ -84,6 +84,44 @@ std::string Hex4(unsigned value) {
 
 }  // namespace
 
+bool PdfPageSplitter::Take(std::uint8_t byte) {
+  if (carriage_return_) {
+    carriage_return_ = false;
+    if (byte == 10) {
+      page_.push_back(std::move(line_));
+      line_.clear();
+      return page_.size() == kSheetLines;
+    }
+    line_ += '\r';
+  }
+  started_ = true;
+  if (byte == 13) {
+    carriage_return_ = true;
+  } else {
+    line_ += static_cast<char>(byte);
+  }
+  return false;
+}
+
+bool PdfPageSplitter::Finish() {
+  if (carriage_return_) {
+    line_ += '\r';
+    carriage_return_ = false;
+  }
+  if (!started_) return false;
+  // (A whole page not cleared, one the file did not take, stays as it is.)
+  if (page_.size() < kSheetLines) page_.push_back(std::move(line_));
+  line_.clear();
+  return true;
+}
+
+void PdfPageSplitter::Clear() {
+  page_.clear();
+  line_.clear();
+  carriage_return_ = false;
+  started_ = false;
+}
+
 PdfDocument::PdfDocument(const PdfFontFile& font, double width, double height,
                          std::string title)
     : font_(&font),

@@ -18,6 +18,26 @@ namespace chirovista {
 // A page's lines, each in code page 437 without its line end.
 using PdfPage = std::vector<std::string>;
 
+// A printout's bytes made into pages as they come: CR LF ends a line (a CR
+// alone is a character), 66 lines a page.
+class PdfPageSplitter {
+ public:
+  // Takes one byte; true when it finished a page, which page() then holds
+  // until Clear().
+  bool Take(std::uint8_t byte);
+  // True when something came since the last page cleared: page() then holds
+  // it as a page, the line under way its last line.
+  bool Finish();
+  const PdfPage& page() const { return page_; }
+  void Clear();
+
+ private:
+  PdfPage page_;
+  std::string line_;
+  bool carriage_return_ = false;  // the last byte, unless a line feed follows
+  bool started_ = false;          // line_ or page_ has something
+};
+
 class PdfDocument {
  public:
   // Sheets of `width` x `height` points; `title` is the file's title.
@@ -29,6 +49,8 @@ class PdfDocument {
   // of the file as written should writing these bytes fail.
   std::string Add(const std::vector<PdfPage>& pages);
   int pages() const { return static_cast<int>(page_objects_.size()); }
+  // The file's bytes so far.
+  std::size_t length() const { return length_; }
 
  private:
   // An object `number`'s bytes, at the file's end; its offset noted.

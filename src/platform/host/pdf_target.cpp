@@ -15,35 +15,11 @@
 namespace chirovista {
 namespace {
 
-constexpr int kLinesPerPage = kSheetLines;
-
 struct Sheet {
   double w, h;
 };
 Sheet SheetOf(Paper paper) {
   return paper == Paper::kA4 ? Sheet{595.2756, 841.8898} : Sheet{612, 792};
-}
-
-// A printout's pages: CR LF ends a line, every 66 lines a page; the
-// unfinished last one too.
-std::vector<PdfPage> Pages(std::span<const std::uint8_t> bytes) {
-  std::vector<PdfPage> pages;
-  PdfPage page(1);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == 13 && i + 1 < bytes.size() && bytes[i + 1] == 10) {
-      ++i;
-      if (page.size() == kLinesPerPage) {
-        pages.push_back(std::move(page));
-        page.clear();
-      }
-      page.emplace_back();
-      continue;
-    }
-    page.back() += static_cast<char>(bytes[i]);
-  }
-  const bool ended = page.size() == 1 && page.back().empty();
-  if (!ended) pages.push_back(std::move(page));
-  return pages;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -90,53 +66,24 @@ void PdfTarget::Open() {
     if (errno != EEXIST) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
   }
   document_.reset();
-  page_.clear();
-  line_.clear();
-  carriage_return_ = false;
-  line_started_ = false;
+  pages_.Clear();
 }
 
 void PdfTarget::Write(std::span<const std::uint8_t> bytes) {
   if (path_.empty()) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::uint8_t byte = bytes[i];
-    if (carriage_return_) {
-      carriage_return_ = false;
-      if (byte == 10) {
-        page_.push_back(std::move(line_));
-        line_.clear();
-        if (page_.size() == kLinesPerPage) {
-          try {
-            Render(false);
-          } catch (PrinterError& error) {
-            error.bytes_sent = static_cast<std::int64_t>(i);
-            throw;
-          }
-        }
-        continue;
-      }
-      line_ += '\r';
-    }
-    line_started_ = true;
-    if (byte == 13) {
-      carriage_return_ = true;
-    } else {
-      line_ += static_cast<char>(byte);
+    if (!pages_.Take(bytes[i])) continue;
+    try {
+      Render(false);
+    } catch (PrinterError& error) {
+      error.bytes_sent = static_cast<std::int64_t>(i);
+      throw;
     }
   }
 }
 
 void PdfTarget::Render(bool all) {
-  if (carriage_return_ && all) {
-    line_ += '\r';
-    carriage_return_ = false;
-  }
-  if (all) {
-    if (!line_started_) return;  // nothing since the last whole page
-    // (A whole page that the file did not take is tried again as it is.)
-    if (page_.size() < kLinesPerPage) page_.push_back(std::move(line_));
-    line_.clear();
-  }
+  if (all && !pages_.Finish()) return;  // nothing since the last whole page
   const PdfFontFile* font = PdfFontAt(font_);
   if (font == nullptr) throw PrinterError{PrinterErrorKind::kOther, 0};
   if (document_ == nullptr) {
@@ -147,22 +94,28 @@ void PdfTarget::Render(bool all) {
   // The page is added to a copy: should the file not take it, the file is
   // cut back to the pages before, and so is the document.
   PdfDocument next = *document_;
-  const std::string update = next.Add({page_});
-  const off_t before = ::lseek(file_.get(), 0, SEEK_END);
+  const std::string update = next.Add({pages_.page()});
   if (!WriteAll(file_.get(), update)) {
     const int err = errno;
     // Nothing more goes to a file that could not be cut back.
-    if (before < 0 || ::ftruncate(file_.get(), before) != 0) file_.reset();
+    const auto before = static_cast<off_t>(document_->length());
+    if (::ftruncate(file_.get(), before) != 0) file_.reset();
     throw PrinterError{PrinterErrorKindOfErrno(err), 0};
   }
   *document_ = std::move(next);
-  page_.clear();
-  line_started_ = false;
+  pages_.Clear();
 }
 
 std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
                         const std::string& font, const std::string& title) {
-  const std::vector<PdfPage> pages = Pages(bytes);
+  std::vector<PdfPage> pages;
+  PdfPageSplitter splitter;
+  for (const std::uint8_t byte : bytes) {
+    if (!splitter.Take(byte)) continue;
+    pages.push_back(splitter.page());
+    splitter.Clear();
+  }
+  if (splitter.Finish()) pages.push_back(splitter.page());
   if (pages.empty()) return {};
   const PdfFontFile* loaded = PdfFontAt(font);
   if (loaded == nullptr) throw PrinterError{PrinterErrorKind::kOther, 0};
@@ -199,8 +152,7 @@ void PdfTarget::Close() {
   file_.reset();
   path_.clear();
   document_.reset();
-  page_.clear();
-  line_.clear();
+  pages_.Clear();
 }
 
 }  // namespace chirovista

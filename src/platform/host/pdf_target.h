@@ -63,10 +63,7 @@ class PdfTarget : public PrinterTarget {
   std::string path_;  // this printout's file; empty while closed
   Fd file_;
   std::unique_ptr<PdfDocument> document_;  // from the first page on
-  PdfPage page_;                  // the page being written: its lines so far
-  std::string line_;              // and the line being written
-  bool carriage_return_ = false;  // the last byte, unless a line feed follows
-  bool line_started_ = false;     // line_ or page_ has something
+  PdfPageSplitter pages_;                  // the page being written
 };
 
 }  // namespace chirovista
