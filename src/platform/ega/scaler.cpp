@@ -192,6 +192,7 @@ void Scaler::PlanBlocks(Widening widening) {
     const int end = owned_[static_cast<std::size_t>(x) + 1];
     if (end - first > 2) {
       tails_.clear();
+      mixes_ = false;
       return;
     }
     const int at = end - first == 2 ? first : end - 1;
@@ -242,10 +243,12 @@ void Splat(std::uint32_t* out, int count, std::uint32_t colour) {
 #endif
 }
 
-// Bit x of word x / 64 is set where source pixel x differs from x + 1.
-using Changes = std::array<std::uint64_t, (Display::kWidth + 63) / 64>;
-Changes ColourChanges(const std::uint8_t* row) {
-  Changes changes{};
+// Calls `f(x)` for each source pixel x that differs from pixel x + 1, left
+// to right.
+template <typename F>
+void ForEachChange(const std::uint8_t* row, F f) {
+  constexpr int kWords = (Display::kWidth + 63) / 64;
+  std::array<std::uint64_t, kWords> changes{};  // bit x % 64 of word x / 64
   int x = 0;
 #if defined(__SSE2__)
   // Sixteen neighbours at a time, never reading past the row's last pixel.
@@ -264,7 +267,11 @@ Changes ColourChanges(const std::uint8_t* row) {
       changes[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
     }
   }
-  return changes;
+  for (std::size_t word = 0; word < changes.size(); ++word) {
+    for (std::uint64_t bits = changes[word]; bits != 0; bits &= bits - 1) {
+      f(static_cast<int>(word) * 64 + std::countr_zero(bits));
+    }
+  }
 }
 
 #if CHIROVISTA_SCALER_SSSE3
@@ -345,15 +352,11 @@ void Scaler::WidenByRuns(const std::uint8_t* source_row,
       out[u] = Mix(colour, next, columns_[static_cast<std::size_t>(u)].weight);
     }
   };
-  const Changes changes = ColourChanges(source_row);
   int first = 0;
-  for (std::size_t word = 0; word < changes.size(); ++word) {
-    for (std::uint64_t bits = changes[word]; bits != 0; bits &= bits - 1) {
-      const int end = static_cast<int>(word) * 64 + std::countr_zero(bits) + 1;
-      run(first, end);
-      first = end;
-    }
-  }
+  ForEachChange(source_row, [&](int x) {
+    run(first, x + 1);
+    first = x + 1;
+  });
   run(first, Display::kWidth);
 }
 
@@ -365,14 +368,10 @@ void Scaler::WidenRow(const std::uint8_t* source_row,
     WidenBlocksSsse3(source_row, rgb, blocks_, out);
     if (!mixes_) return;
     // Where the colour changes, the columns between the two pixels mixed.
-    const Changes changes = ColourChanges(source_row);
-    for (std::size_t word = 0; word < changes.size(); ++word) {
-      for (std::uint64_t bits = changes[word]; bits != 0; bits &= bits - 1) {
-        const auto x =
-            word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-        MixTail(tails_[x], rgb[source_row[x]], rgb[source_row[x + 1]], out);
-      }
-    }
+    ForEachChange(source_row, [&](int x) {
+      MixTail(tails_[static_cast<std::size_t>(x)], rgb[source_row[x]],
+              rgb[source_row[x + 1]], out);
+    });
     return;
   }
 #endif
@@ -457,15 +456,20 @@ void Scaler::EmitRows(const Display& display,
     const std::uint8_t* source =
         display.pixels().data() +
         static_cast<std::ptrdiff_t>(y) * Display::kWidth;
+    const auto hit = [&](std::size_t i) {
+      newer = i;
+      return wide_.data() + i * wide_stride_;
+    };
     for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (kept[i] < 0) continue;
-      if (kept[i] == y || std::memcmp(source,
+      if (kept[i] == y) return hit(i);
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i] >= 0 && std::memcmp(source,
                                       display.pixels().data() +
                                           static_cast<std::ptrdiff_t>(kept[i]) *
                                               Display::kWidth,
                                       Display::kWidth) == 0) {
-        newer = i;
-        return wide_.data() + i * wide_stride_;
+        return hit(i);
       }
     }
     newer = 1 - newer;
