@@ -402,7 +402,7 @@ void SdlBackend::Wake() {
   SDL_PushEvent(&event);
 }
 
-bool SdlBackend::InitVideo(std::string& reason) {
+void SdlBackend::InitVideo(std::string& reason) {
   Impl& s = *impl_;
   reason.clear();
   // Our own signal watch ends the program cleanly; the window surface
@@ -414,7 +414,7 @@ bool SdlBackend::InitVideo(std::string& reason) {
       SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
       SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     reason = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return false;
+    return;
   }
   IgnoreXErrors();
   const char* x_display = SDL_getenv("DISPLAY");
@@ -434,7 +434,7 @@ bool SdlBackend::InitVideo(std::string& reason) {
                    : "cannot open the display " + std::string(x_display) +
                          " (DISPLAY): " + reason;
     }
-    return false;
+    return;
   }
   s.video = true;
   // Without a display SDL falls back to drivers that show nothing; they
@@ -453,10 +453,9 @@ bool SdlBackend::InitVideo(std::string& reason) {
     if (!reason.empty()) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       s.video = false;
-      return false;
+      return;
     }
   }
-  return true;
 }
 
 bool SdlBackend::OpenGraphics(std::string& reason) {

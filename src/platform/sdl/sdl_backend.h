@@ -46,8 +46,8 @@ class SdlBackend : public Backend {
   static void Wake();
 
  private:
-  // SDL's video, or the reason there is none.
-  bool InitVideo(std::string& reason);
+  // Sets up SDL's video, or says in `reason` why there is none.
+  void InitVideo(std::string& reason);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
