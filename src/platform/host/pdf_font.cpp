@@ -57,6 +57,29 @@ constexpr std::array<FT_ULong, 7> kKept = {TTAG_glyf, TTAG_head, TTAG_hhea,
 constexpr std::size_t kHeadLocaFormat = 50;
 constexpr std::size_t kHeadChecksumAdjustment = 8;
 
+// A composite glyph's parts, from the glyph data at [from, to): `f(at,
+// length, flags)` for each, whole parts only.
+constexpr std::uint32_t kMoreParts = 0x0020;
+constexpr std::uint32_t kPartInstructions = 0x0100;
+template <typename F>
+void ForEachPart(const std::vector<std::uint8_t>& glyf, std::size_t from,
+                 std::size_t to, F f) {
+  constexpr std::uint32_t kWords = 0x0001, kScale = 0x0008, kXyScale = 0x0040,
+                          kTwoByTwo = 0x0080;
+  std::size_t at = from + 10;
+  for (std::uint32_t flags = kMoreParts;
+       (flags & kMoreParts) != 0 && at + 4 <= to;) {
+    flags = Read16(glyf, at);
+    std::size_t length = 4 + ((flags & kWords) != 0 ? 4 : 2);
+    if ((flags & kScale) != 0) length += 2;
+    if ((flags & kXyScale) != 0) length += 4;
+    if ((flags & kTwoByTwo) != 0) length += 8;
+    if (at + length > to) break;
+    f(at, length, flags);
+    at += length;
+  }
+}
+
 // A glyph's outline without its hinting instructions: a simple glyph's
 // instruction count becomes 0, a composite one loses its instructions and
 // the flag that announces them.
@@ -82,26 +105,17 @@ void AppendOutline(const std::vector<std::uint8_t>& glyf, std::size_t from,
         glyf.begin() + static_cast<std::ptrdiff_t>(count_at + 2 + length), end);
     return;
   }
-  constexpr std::uint32_t kWords = 0x0001, kScale = 0x0008, kMore = 0x0020,
-                          kXyScale = 0x0040, kTwoByTwo = 0x0080,
-                          kInstructions = 0x0100;
-  std::size_t at = from + 10;
   out.insert(out.end(), begin, begin + 10);
-  for (std::uint32_t flags = kMore; (flags & kMore) != 0 && at + 4 <= to;) {
-    flags = Read16(glyf, at);
-    std::size_t length = 4 + ((flags & kWords) != 0 ? 4 : 2);
-    if ((flags & kScale) != 0) length += 2;
-    if ((flags & kXyScale) != 0) length += 4;
-    if ((flags & kTwoByTwo) != 0) length += 8;
-    if (at + length > to) break;
-    const std::size_t part = out.size();
-    out.insert(out.end(), glyf.begin() + static_cast<std::ptrdiff_t>(at),
-               glyf.begin() + static_cast<std::ptrdiff_t>(at + length));
-    const std::uint32_t kept_flags = flags & ~kInstructions;
-    out[part] = static_cast<std::uint8_t>(kept_flags >> 8);
-    out[part + 1] = static_cast<std::uint8_t>(kept_flags);
-    at += length;
-  }
+  ForEachPart(glyf, from, to,
+              [&](std::size_t at, std::size_t length, std::uint32_t flags) {
+                const std::size_t part = out.size();
+                out.insert(
+                    out.end(), glyf.begin() + static_cast<std::ptrdiff_t>(at),
+                    glyf.begin() + static_cast<std::ptrdiff_t>(at + length));
+                const std::uint32_t kept = flags & ~kPartInstructions;
+                out[part] = static_cast<std::uint8_t>(kept >> 8);
+                out[part + 1] = static_cast<std::uint8_t>(kept);
+              });
 }
 
 // The glyph names of a version 2 'post' table for the kept glyphs alone:
@@ -285,19 +299,12 @@ std::vector<std::uint8_t> PdfFontFile::Cut(
     if (to - from < 10 || static_cast<std::int16_t>(Read16(*glyf, from)) >= 0) {
       continue;
     }
-    // Each part: flags, glyph, its offsets and its transformation.
-    constexpr std::uint32_t kWords = 0x0001, kScale = 0x0008, kMore = 0x0020,
-                            kXyScale = 0x0040, kTwoByTwo = 0x0080;
-    std::size_t at = from + 10;
-    for (std::uint32_t flags = kMore; (flags & kMore) != 0 && at + 4 <= to;) {
-      flags = Read16(*glyf, at);
-      const std::uint32_t part = Read16(*glyf, at + 2);
-      if (kept.insert(part).second) todo.push_back(part);
-      at += 4 + ((flags & kWords) != 0 ? 4 : 2);
-      if ((flags & kScale) != 0) at += 2;
-      if ((flags & kXyScale) != 0) at += 4;
-      if ((flags & kTwoByTwo) != 0) at += 8;
-    }
+    ForEachPart(
+        *glyf, from, to,
+        [&](std::size_t at, std::size_t /*length*/, std::uint32_t /*flags*/) {
+          const std::uint32_t part = Read16(*glyf, at + 2);
+          if (kept.insert(part).second) todo.push_back(part);
+        });
   }
   std::vector<std::uint8_t> new_glyf;
   std::vector<std::uint32_t> offsets;
