@@ -3,8 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "platform/devices/printer.h"
 #include "platform/ega/cp437.h"
@@ -75,6 +77,8 @@ std::string Deflated(const std::string& data) {
   out.resize(size);
   return out;
 }
+
+constexpr const char* kHexDigits = "0123456789ABCDEF";
 
 std::string Hex4(unsigned value) {
   char text[8];
@@ -184,8 +188,9 @@ std::string PdfDocument::PageContent(const PdfPage& page) {
               " Tm <";
       for (std::size_t i = start; i < end; ++i) {
         const auto byte = static_cast<unsigned char>(line[i]);
-        glyphs_.insert(font_->glyph[byte]);
-        text += Hex4(byte).substr(2);
+        used_[byte] = true;
+        text += kHexDigits[byte >> 4];
+        text += kHexDigits[byte & 15];
       }
       text += "> Tj\n";
       at = end;
@@ -202,10 +207,10 @@ std::string PdfDocument::Add(const std::vector<PdfPage>& pages) {
     // Printable ASCII from the start, so that the font program is mostly
     // written once.
     for (int b = 32; b < 127; ++b) {
-      glyphs_.insert(font_->glyph[static_cast<std::size_t>(b)]);
+      used_[static_cast<std::size_t>(b)] = true;
     }
   }
-  const std::set<std::uint16_t> glyphs_before = glyphs_;
+  const std::bitset<256> used_before = used_;
   if (first) {
     out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     Object(out, kCatalog,
@@ -240,8 +245,8 @@ std::string PdfDocument::Add(const std::vector<PdfPage>& pages) {
             c < 0x10000 ? Hex4(c)
                         : Hex4(0xD800 + ((c - 0x10000) >> 10)) +
                               Hex4(0xDC00 + ((c - 0x10000) & 0x3FF));
-        cmap += "<" + Hex4(static_cast<unsigned>(k)).substr(2) + "> <" + utf16 +
-                ">\n";
+        cmap += std::string("<") + kHexDigits[k >> 4] + kHexDigits[k & 15] +
+                "> <" + utf16 + ">\n";
       }
       cmap += "endbfchar\n";
     }
@@ -274,8 +279,12 @@ std::string PdfDocument::Add(const std::vector<PdfPage>& pages) {
     page_objects_.push_back(object);
   }
   // The font program again when these pages name glyphs it lacks.
-  if (first || glyphs_ != glyphs_before) {
-    const std::vector<std::uint8_t> program = font_->Cut(glyphs_);
+  if (first || used_ != used_before) {
+    std::set<std::uint16_t> glyphs;
+    for (std::size_t b = 0; b < used_.size(); ++b) {
+      if (used_[b]) glyphs.insert(font_->glyph[b]);
+    }
+    const std::vector<std::uint8_t> program = font_->Cut(glyphs);
     Stream(out, kFontProgram,
            "/Length1 " + Int(static_cast<long long>(program.size())),
            std::string(program.begin(), program.end()));

@@ -5,9 +5,9 @@
 // after each.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,8 @@ class PdfDocument {
   std::size_t last_xref_ = 0;
   std::vector<std::pair<int, std::size_t>> offsets_;  // this update's objects
   std::vector<int> page_objects_;
-  std::set<std::uint16_t> glyphs_;  // in the font program written last
+  // The bytes whose glyphs the font program written last holds.
+  std::bitset<256> used_;
   int next_object_;
 };
 
