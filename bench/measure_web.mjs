@@ -5,7 +5,7 @@
 // the least a page can do: a canvas of the same size drawn anew on each key.
 // Not a test: it prints figures.
 // Usage: node bench/measure_web.mjs [SITE_DIR]   (after scripts/build-web.sh
-// and npm ci in tests/web)
+// and npm ci in tests/platform/web)
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -14,7 +14,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
-const require = createRequire(path.join(root, 'tests/web/package.json'));
+const require = createRequire(path.join(root, 'tests/platform/web/package.json'));
 const { chromium } = require('playwright-core');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 

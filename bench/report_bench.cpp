@@ -4,7 +4,7 @@
 
 #include "platform/devices/platform.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/host/printer_targets.h"
+#include "platform/printers/printer_targets.h"
 #include "reading/palm_reading.h"
 #include "report/printer_report.h"
 

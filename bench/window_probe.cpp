@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/window/x11_window.h"
+#include "../tests/platform/sdl/x11_window.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/paper.h"
 #include "platform/devices/date.h"
 #include "platform/ega/scaler.h"
-#include "platform/host/pdf_target.h"
-#include "platform/host/printer_destination.h"
+#include "platform/printers/printer_destination.h"
 
 namespace chirovista {
 

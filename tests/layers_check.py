@@ -4,7 +4,8 @@
 Every #include under SRC_DIR, quoted or angled, with or without a folder, is
 resolved as the compiler resolves it (the including file's folder, then
 SRC_DIR, then the system) to the project file or the library header it names.
-An include fails when it points up or sideways among the layers, or names a
+A folder of more than MOST_FILES_IN_A_FOLDER source files fails too. An
+include fails when it points up or sideways among the layers, or names a
 header its layer may not use: the EGA model takes no OS or library header at
 all, library headers stay in the host and in their backend.
 
@@ -17,19 +18,20 @@ import sys
 
 # What each folder may include besides its own files: project folders, then
 # kinds of outside header. The top (src/ itself) is listed per file.
-PROGRAM = ["platform/ega", "platform/devices"]
+PROGRAM = ["platform/ega", "platform/devices", "platform/core"]
 LAYERS = {
     "platform/ega": ([], ["std", "compiler"]),
     "platform/devices": (["platform/ega"], ["std"]),
-    "platform/host": (["platform/ega", "platform/devices"],
-                      ["std", "os", "cups", "freetype", "zlib", "png"]),
-    "platform/headless": (["platform/ega", "platform/devices"], ["std"]),
-    "platform/sdl": (["platform/ega", "platform/devices", "platform/host"],
-                     ["std", "os", "sdl"]),
-    "platform/web": (["platform/ega", "platform/devices"],
-                     ["std", "emscripten"]),
-    "platform/terminal": (["platform/ega", "platform/devices",
-                           "platform/host"], ["std", "os"]),
+    "platform/core": (["platform/ega", "platform/devices"], ["std"]),
+    "platform/host": (PROGRAM, ["std", "os", "png"]),
+    "platform/printers": (PROGRAM + ["platform/host"], ["std", "os"]),
+    # The printing module: only the program's loader names it, by file.
+    "platform/print": (PROGRAM + ["platform/host", "platform/printers"],
+                       ["std", "os", "cups", "freetype", "zlib"]),
+    "platform/headless": (PROGRAM, ["std"]),
+    "platform/sdl": (PROGRAM + ["platform/host"], ["std", "os", "sdl"]),
+    "platform/web": (PROGRAM, ["std", "emscripten"]),
+    "platform/terminal": (PROGRAM + ["platform/host"], ["std", "os"]),
     "reading": (PROGRAM, ["std"]),
     "screen": (PROGRAM + ["reading"], ["std"]),
     "picture": (PROGRAM + ["reading", "screen"], ["std"]),
@@ -41,14 +43,17 @@ LAYERS = {
 EVERYTHING_BELOW = PROGRAM + ["reading", "screen", "picture", "menus",
                               "report", "flow"]
 TOP = {
-    "main.cpp": (EVERYTHING_BELOW + ["platform/host", "platform/headless",
+    "main.cpp": (EVERYTHING_BELOW + ["platform/host", "platform/printers",
+                                     "platform/headless",
                                      "platform/sdl", "platform/terminal", "."],
                  ["std", "os"]),
-    "options.cpp": (EVERYTHING_BELOW + ["platform/host", "."], ["std"]),
-    "options.h": (EVERYTHING_BELOW + ["platform/host", "."], ["std"]),
+    "options.cpp": (EVERYTHING_BELOW + ["platform/printers", "."], ["std"]),
+    "options.h": (EVERYTHING_BELOW + ["platform/printers", "."], ["std"]),
     "web_main.cpp": (EVERYTHING_BELOW + ["platform/web"],
                      ["std", "emscripten"]),
 }
+
+MOST_FILES_IN_A_FOLDER = 20
 
 KIND_NAMES = {"std": "the C++ library", "compiler": "the compiler",
               "os": "the OS", "cups": "libcups", "zlib": "zlib",
@@ -116,6 +121,15 @@ def main():
             if name.endswith((".h", ".cpp")):
                 files.append(os.path.relpath(os.path.join(root, name), src))
     faults = []
+    # A folder is a room one reads whole: past this many files it wants
+    # splitting by what its files are for.
+    per_folder = {}
+    for rel in files:
+        per_folder.setdefault(os.path.dirname(rel) or ".", []).append(rel)
+    for folder, names in sorted(per_folder.items()):
+        if folder != "." and len(names) > MOST_FILES_IN_A_FOLDER:
+            faults.append(f"{folder}: {len(names)} source files, more than "
+                          f"{MOST_FILES_IN_A_FOLDER}")
     for rel in sorted(files):
         folder = os.path.dirname(rel) or "."
         if folder == ".":

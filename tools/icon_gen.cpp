@@ -9,7 +9,7 @@
 #include "picture/palm_figures.h"
 #include "platform/devices/platform.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/host/printer_targets.h"
+#include "platform/printers/printer_targets.h"
 #include "reading/palm_reading.h"
 
 int main(int argc, char** argv) {

@@ -16,7 +16,7 @@
 #include "platform/devices/platform.h"
 #include "platform/devices/run_control.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/host/printer_targets.h"
+#include "platform/printers/printer_targets.h"
 
 namespace {
 

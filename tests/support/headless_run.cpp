@@ -10,7 +10,7 @@
 #include "platform/devices/platform.h"
 #include "platform/ega/screen_text.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/host/printer_targets.h"
+#include "platform/printers/printer_targets.h"
 
 namespace chirovista::testing {
 namespace {

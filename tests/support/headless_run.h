@@ -14,7 +14,7 @@
 #include "platform/devices/trace.h"
 #include "platform/ega/display.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/host/printer_targets.h"
+#include "platform/printers/printer_targets.h"
 #include "reading/palm_reading.h"
 
 namespace chirovista::testing {

@@ -181,4 +181,18 @@ class PrinterChannel {
   std::vector<std::uint8_t> pending_;
 };
 
+// Keeps the bytes in memory; for tests and benchmarks.
+class MemoryTarget : public PrinterTarget {
+ public:
+  void Open() override { ++opens; }
+  void Write(std::span<const std::uint8_t> bytes) override {
+    data.append(bytes.begin(), bytes.end());
+  }
+  void Close() override { ++closes; }
+
+  std::string data;
+  int opens = 0;
+  int closes = 0;
+};
+
 }  // namespace chirovista

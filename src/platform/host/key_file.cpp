@@ -10,6 +10,7 @@
 
 #include "platform/devices/message.h"
 #include "platform/host/fd.h"
+#include "platform/host/waits.h"
 
 namespace chirovista {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/host/signals.h"
+#include "platform/devices/interrupt.h"
 
 namespace chirovista {
 

@@ -11,38 +11,10 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/devices/interrupt.h"
 #include "platform/host/fd.h"
+#include "platform/host/waits.h"
 
 namespace chirovista {
-
-// How a wait for a descriptor ended.
-enum class WaitResult { kReady, kTimedOut, kInterrupted };
-
-// Waits until `fd` has one of `events` (poll flags), `timeout_ms` passes
-// (-1: no limit) or `interrupt` (may be null) is raised.
-WaitResult WaitForFd(int fd, short events, int timeout_ms,
-                     const Interrupt* interrupt);
-
-// An Interrupt whose descriptor (an eventfd) becomes readable when it is
-// raised, so that a wait in poll() ends at once. Falls back to the flag
-// alone when no eventfd can be made.
-class WakingInterrupt final : public Interrupt {
- public:
-  WakingInterrupt();
-  int fd() const override { return fd_.get(); }
-
- private:
-  void Wake() override;
-  Fd fd_;
-};
-
-// Writes all of `text` to `fd`, waiting while it takes nothing, unless
-// `interrupt` (may be null) is raised: from then on, what `fd` does not take
-// at once is dropped. So a stalled reader never outlasts a signal. False when
-// not all was written.
-bool WriteUnlessInterrupted(int fd, std::string_view text,
-                            const Interrupt* interrupt);
 
 class SignalWatch {
  public:

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/interrupt.h"
 #include "platform/devices/printer.h"
 #include "platform/host/fd.h"
-#include "platform/host/signals.h"
 
 namespace chirovista {
 
@@ -80,20 +80,6 @@ class CommandTarget : public PrinterTarget {
   Fd fd_;
   int pid_ = -1;
   bool ended_badly_ = false;
-};
-
-// Keeps the bytes in memory; for tests and benchmarks.
-class MemoryTarget : public PrinterTarget {
- public:
-  void Open() override { ++opens; }
-  void Write(std::span<const std::uint8_t> bytes) override {
-    data.append(bytes.begin(), bytes.end());
-  }
-  void Close() override { ++closes; }
-
-  std::string data;
-  int opens = 0;
-  int closes = 0;
 };
 
 }  // namespace chirovista

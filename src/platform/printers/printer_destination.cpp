@@ -1,4 +1,4 @@
-#include "platform/host/printer_destination.h"
+#include "platform/printers/printer_destination.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "platform/devices/message.h"
-#include "platform/host/cups_target.h"
-#include "platform/host/print_module.h"
-#include "platform/host/printer_targets.h"
 #include "platform/host/user_dirs.h"
+#include "platform/printers/print_module.h"
+#include "platform/printers/printer_targets.h"
+#include "platform/printers/queue_name.h"
 
 namespace chirovista {
 namespace {

@@ -11,32 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pdf_font.h"
+#include "platform/core/paper.h"
+#include "platform/print/pdf_font.h"
 
 namespace chirovista {
-
-// A page's lines, each in code page 437 without its line end.
-using PdfPage = std::vector<std::string>;
-
-// A printout's bytes made into pages as they come: CR LF ends a line (a CR
-// alone is a character), 66 lines a page.
-class PdfPageSplitter {
- public:
-  // Takes one byte; true when it finished a page, which page() then holds
-  // until Clear().
-  bool Take(std::uint8_t byte);
-  // True when something came since the last page cleared: page() then holds
-  // it as a page, the line under way its last line.
-  bool Finish();
-  const PdfPage& page() const { return page_; }
-  void Clear();
-
- private:
-  PdfPage page_;
-  std::string line_;
-  bool carriage_return_ = false;  // the last byte, unless a line feed follows
-  bool started_ = false;          // line_ or page_ has something
-};
 
 class PdfDocument {
  public:
@@ -47,7 +25,7 @@ class PdfDocument {
   // What adds `pages` to the file written so far: the whole file at first,
   // an update to append after. Copy the document first to keep the state
   // of the file as written should writing these bytes fail.
-  std::string Add(const std::vector<PdfPage>& pages);
+  std::string Add(const std::vector<Sheet>& pages);
   int pages() const { return static_cast<int>(page_objects_.size()); }
   // The file's bytes so far.
   std::size_t length() const { return length_; }
@@ -57,7 +35,7 @@ class PdfDocument {
   void Object(std::string& out, int number, const std::string& body);
   void Stream(std::string& out, int number, const std::string& dictionary,
               const std::string& data);
-  std::string PageContent(const PdfPage& page);
+  std::string PageContent(const Sheet& page);
 
   const PdfFontFile* font_;
   double width_, height_;

@@ -12,20 +12,9 @@
 
 #include "platform/devices/printer.h"
 #include "platform/host/fd.h"
-#include "platform/host/pdf_document.h"
+#include "platform/print/pdf_document.h"
 
 namespace chirovista {
-
-enum class Paper { kLetter, kA4 };
-
-// The longest NAME.pdf a PDF target takes: its printouts, up to
-// NAME-99999.pdf, fit a file name's 255 bytes with room to spare.
-inline constexpr std::size_t kLongestPdfName = 255 - 8 - 6;
-
-// The title of every printout, as PDF metadata; a print job's name adds
-// the printout's number and time to it.
-inline constexpr const char* kPrintoutTitle =
-    "CHIROVISTA palm reading analysis";
 
 // A whole printout's bytes as a PDF of its pages, the unfinished last one
 // too; empty when there is no page. Throws PrinterError.
@@ -63,7 +52,7 @@ class PdfTarget : public PrinterTarget {
   std::string path_;  // this printout's file; empty while closed
   Fd file_;
   std::unique_ptr<PdfDocument> document_;  // from the first page on
-  PdfPageSplitter pages_;                  // the page being written
+  SheetSplitter pages_;                    // the page being written
 };
 
 }  // namespace chirovista

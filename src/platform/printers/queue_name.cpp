@@ -1,9 +1,4 @@
-// What the command line and the print server both ask of a queue's name,
-// apart from the printing libraries, which the program loads only to print.
-#include <string>
-#include <string_view>
-
-#include "platform/host/cups_target.h"
+#include "platform/printers/queue_name.h"
 
 namespace chirovista {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host/print_module.h"
+#include "platform/printers/print_module.h"
 
 #include <functional>
 #include <string>

@@ -3,9 +3,9 @@
 // own code they call is the program's, exported by it.
 #include <string>
 
-#include "platform/host/cups_target.h"
-#include "platform/host/pdf_target.h"
-#include "platform/host/print_module.h"
+#include "platform/print/cups_target.h"
+#include "platform/print/pdf_target.h"
+#include "platform/printers/print_module.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/paper.h"
+#include "platform/devices/interrupt.h"
 #include "platform/devices/printer.h"
-#include "platform/host/pdf_target.h"
-#include "platform/host/signals.h"
 
 namespace chirovista {
 

@@ -1,5 +1,5 @@
 // File and command printer targets over POSIX calls.
-#include "platform/host/printer_targets.h"
+#include "platform/printers/printer_targets.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "platform/devices/message.h"
+#include "platform/host/waits.h"
 
 extern char** environ;
 
@@ -23,26 +24,13 @@ namespace {
 
 // Writes everything or throws with the count of bytes that did go out. A
 // descriptor that takes nothing for timeout_ms is a printer not ready.
-void WriteAll(int fd, std::span<const std::uint8_t> bytes, int timeout_ms,
-              const Interrupt* interrupt) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n >= 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN) {
-      const WaitResult waited = WaitForFd(fd, POLLOUT, timeout_ms, interrupt);
-      if (waited == WaitResult::kInterrupted) {
-        throw EndBySignal(interrupt->signal());
-      }
-      if (waited == WaitResult::kReady) continue;
-      errno = EAGAIN;
-    }
-    throw PrinterError{PrinterErrorKindOfErrno(errno),
-                       static_cast<std::int64_t>(done)};
+void WriteOrThrow(int fd, std::span<const std::uint8_t> bytes, int timeout_ms,
+                  const Interrupt* interrupt) {
+  const Written written = WriteAll(fd, bytes, timeout_ms, interrupt);
+  if (written.interrupted) throw EndBySignal(interrupt->signal());
+  if (!written.whole()) {
+    throw PrinterError{PrinterErrorKindOfErrno(written.error),
+                       static_cast<std::int64_t>(written.bytes)};
   }
 }
 
@@ -81,7 +69,7 @@ void FileTarget::Open() {
 
 void FileTarget::Write(std::span<const std::uint8_t> bytes) {
   if (!fd_) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-  WriteAll(fd_.get(), bytes, timeout_ms_, interrupt_);
+  WriteOrThrow(fd_.get(), bytes, timeout_ms_, interrupt_);
 }
 
 void FileTarget::Close() { fd_.reset(); }
@@ -161,7 +149,7 @@ void CommandTarget::Write(std::span<const std::uint8_t> bytes) {
   if (!fd_) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
   if (EndedEarly()) throw PrinterError{PrinterErrorKind::kOther, 0};
   try {
-    WriteAll(fd_.get(), bytes, waits_.not_ready_ms, interrupt_);
+    WriteOrThrow(fd_.get(), bytes, waits_.not_ready_ms, interrupt_);
   } catch (const PrinterError&) {
     // A command that closed its input has usually ended by now: its status
     // says more than the broken pipe does.

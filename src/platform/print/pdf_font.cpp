@@ -1,7 +1,7 @@
 // The font read through FreeType: its tables as they stand, its metrics and
 // its character map; the cut is made here, from the 'glyf' and 'loca'
 // tables.
-#include "platform/host/pdf_font.h"
+#include "platform/print/pdf_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

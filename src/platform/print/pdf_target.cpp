@@ -1,7 +1,7 @@
 // PDF printouts: the printout's lines laid out page by page into a PDF of
 // our own making (PdfDocument), the font's metrics and glyphs through
 // FreeType.
-#include "platform/host/pdf_target.h"
+#include "platform/print/pdf_target.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,32 +10,19 @@
 #include <filesystem>
 
 #include "platform/host/fd.h"
-#include "platform/host/pdf_font.h"
+#include "platform/host/waits.h"
+#include "platform/print/pdf_font.h"
 
 namespace chirovista {
 namespace {
 
-struct Sheet {
+// A sheet's size in points.
+struct SheetSize {
   double w, h;
 };
-Sheet SheetOf(Paper paper) {
-  return paper == Paper::kA4 ? Sheet{595.2756, 841.8898} : Sheet{612, 792};
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
+SheetSize SizeOf(Paper paper) {
+  return paper == Paper::kA4 ? SheetSize{595.2756, 841.8898}
+                             : SheetSize{612, 792};
 }
 
 }  // namespace
@@ -87,16 +74,20 @@ void PdfTarget::Render(bool all) {
   const PdfFontFile* font = PdfFontAt(font_);
   if (font == nullptr) throw PrinterError{PrinterErrorKind::kOther, 0};
   if (document_ == nullptr) {
-    const Sheet sheet = SheetOf(paper_);
+    const SheetSize sheet = SizeOf(paper_);
     document_ =
         std::make_unique<PdfDocument>(*font, sheet.w, sheet.h, kPrintoutTitle);
   }
   // The page is added to a copy: should the file not take it, the file is
   // cut back to the pages before, and so is the document.
   PdfDocument next = *document_;
-  const std::string update = next.Add({pages_.page()});
-  if (!WriteAll(file_.get(), update)) {
-    const int err = errno;
+  const std::string update = next.Add({pages_.sheet()});
+  const Written written = WriteAll(
+      file_.get(),
+      {reinterpret_cast<const std::uint8_t*>(update.data()), update.size()}, -1,
+      nullptr);
+  if (!written.whole()) {
+    const int err = written.error;
     // Nothing more goes to a file that could not be cut back.
     const auto before = static_cast<off_t>(document_->length());
     if (::ftruncate(file_.get(), before) != 0) file_.reset();
@@ -108,18 +99,11 @@ void PdfTarget::Render(bool all) {
 
 std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
                         const std::string& font, const std::string& title) {
-  std::vector<PdfPage> pages;
-  PdfPageSplitter splitter;
-  for (const std::uint8_t byte : bytes) {
-    if (!splitter.Take(byte)) continue;
-    pages.push_back(splitter.page());
-    splitter.Clear();
-  }
-  if (splitter.Finish()) pages.push_back(splitter.page());
+  const std::vector<Sheet> pages = SplitSheets(bytes.data(), bytes.size());
   if (pages.empty()) return {};
   const PdfFontFile* loaded = PdfFontAt(font);
   if (loaded == nullptr) throw PrinterError{PrinterErrorKind::kOther, 0};
-  const Sheet sheet = SheetOf(paper);
+  const SheetSize sheet = SizeOf(paper);
   PdfDocument document(*loaded, sheet.w, sheet.h, title);
   return document.Add(pages);
 }

@@ -1,4 +1,4 @@
-#include "platform/host/pdf_document.h"
+#include "platform/print/pdf_document.h"
 
 #include <zlib.h>
 
@@ -88,44 +88,6 @@ std::string Hex4(unsigned value) {
 
 }  // namespace
 
-bool PdfPageSplitter::Take(std::uint8_t byte) {
-  if (carriage_return_) {
-    carriage_return_ = false;
-    if (byte == 10) {
-      page_.push_back(std::move(line_));
-      line_.clear();
-      return page_.size() == kSheetLines;
-    }
-    line_ += '\r';
-  }
-  started_ = true;
-  if (byte == 13) {
-    carriage_return_ = true;
-  } else {
-    line_ += static_cast<char>(byte);
-  }
-  return false;
-}
-
-bool PdfPageSplitter::Finish() {
-  if (carriage_return_) {
-    line_ += '\r';
-    carriage_return_ = false;
-  }
-  if (!started_) return false;
-  // (A whole page not cleared, one the file did not take, stays as it is.)
-  if (page_.size() < kSheetLines) page_.push_back(std::move(line_));
-  line_.clear();
-  return true;
-}
-
-void PdfPageSplitter::Clear() {
-  page_.clear();
-  line_.clear();
-  carriage_return_ = false;
-  started_ = false;
-}
-
 PdfDocument::PdfDocument(const PdfFontFile& font, double width, double height,
                          std::string title)
     : font_(&font),
@@ -160,7 +122,7 @@ void PdfDocument::Stream(std::string& out, int number,
              packed + "\nendstream");
 }
 
-std::string PdfDocument::PageContent(const PdfPage& page) {
+std::string PdfDocument::PageContent(const Sheet& page) {
   const double left = (width_ - kBlockWidth) / 2;
   const double top = (height_ - kBlockHeight) / 2;
   std::string text = "BT\n/F1 " + Number(size_) + " Tf\n";
@@ -199,7 +161,7 @@ std::string PdfDocument::PageContent(const PdfPage& page) {
   return text + "ET\n";
 }
 
-std::string PdfDocument::Add(const std::vector<PdfPage>& pages) {
+std::string PdfDocument::Add(const std::vector<Sheet>& pages) {
   std::string out;
   offsets_.clear();
   const bool first = length_ == 0;
@@ -268,7 +230,7 @@ std::string PdfDocument::Add(const std::vector<PdfPage>& pages) {
   }
   const std::string media =
       "[0 0 " + Number(width_) + " " + Number(height_) + "]";
-  for (const PdfPage& page : pages) {
+  for (const Sheet& page : pages) {
     const int content = next_object_++;
     const int object = next_object_++;
     Stream(out, content, "", PageContent(page));
