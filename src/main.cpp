@@ -1,4 +1,4 @@
-// Entry point: reads the command line, chooses the backend and runs the
+// Entry point: reads the command line, chooses the edition and runs the
 // program.
 #include <pthread.h>
 
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "flow/main_sequence.h"
-#include "menus/menu_catalogue.h"
+#include "menus/menu_pictures.h"
 #include "options.h"
 #include "platform/devices/key_script.h"
 #include "platform/devices/message.h"
@@ -22,9 +23,9 @@
 #include "platform/devices/run_control.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host/key_file.h"
-#include "platform/host/printer_destination.h"
 #include "platform/host/signals.h"
 #include "platform/host/trace_files.h"
+#include "platform/printers/printer_destination.h"
 #include "platform/sdl/window_module.h"
 #include "platform/terminal/plain_backend.h"
 #include "platform/terminal/terminal_backend.h"
@@ -33,23 +34,148 @@ namespace {
 
 using namespace chirovista;
 
-int Usage(const std::string& problem) {
-  SayOnStderr(problem);
-  return kExitUsage;
+// Where the program shows itself.
+enum class Edition { kWindow, kHeadless, kTerminal, kPlain };
+
+Edition ChosenEdition(const Options& options) {
+  if (options.headless) return Edition::kHeadless;
+  if (options.plain) return Edition::kPlain;
+  if (!options.terminal) return Edition::kWindow;
+  // A terminal that cannot place text is given lines.
+  const char* term = std::getenv("TERM");
+  const bool dumb = term == nullptr || std::string_view(term).empty() ||
+                    std::string_view(term) == "dumb";
+  return dumb ? Edition::kPlain : Edition::kTerminal;
 }
 
-// What the picture of each line menu shows, by the menu's title.
-std::vector<std::pair<std::string, std::string>> PictureNames() {
-  std::vector<std::pair<std::string, std::string>> names;
-  for (std::size_t i = 0; i < kMenuCatalogue.size(); ++i) {
-    std::string title(kMenuCatalogue[i].title);
-    title.erase(0, title.find_first_not_of(' '));
-    title.erase(title.find_last_not_of(' ') + 1);
-    names.emplace_back(title, "The drawn left hand, with " +
-                                  std::string(kSpokenLineNames[i]) +
-                                  " highlighted");
+// The program ends before it runs: `status`, with `problem` said.
+struct EarlyEnd {
+  int status;
+  std::string problem;
+};
+
+EarlyEnd Usage(std::string problem) { return {kExitUsage, std::move(problem)}; }
+
+std::unique_ptr<Backend> MakeWindow(const Options& options,
+                                    std::string& problem) {
+  WindowSettings window;
+  window.scale = options.scale;
+  window.fullscreen = options.fullscreen;
+  window.aspect = options.aspect;
+  window.mute = options.mute;
+  window.scripted = options.keys.has_value() || options.keys_file.has_value();
+  return MakeWindowBackend(window, problem);
+}
+
+// The backend of every edition but the window's.
+std::unique_ptr<Backend> MakeTextBackend(Edition edition,
+                                         const Options& options,
+                                         const Interrupt& interrupt) {
+  switch (edition) {
+    case Edition::kHeadless:
+      return std::make_unique<HeadlessBackend>();
+    case Edition::kPlain: {
+      PlainSettings plain;
+      plain.interrupt = &interrupt;
+      plain.pictures = MenuPictures();
+      return std::make_unique<PlainBackend>(std::move(plain));
+    }
+    case Edition::kTerminal: {
+      TerminalSettings terminal;
+      terminal.mute = options.mute;
+      terminal.interrupt = &interrupt;
+      const char* colorterm = std::getenv("COLORTERM");
+      if (colorterm != nullptr && (std::string_view(colorterm) == "truecolor" ||
+                                   std::string_view(colorterm) == "24bit")) {
+        terminal.colours = TermColours::k24Bit;
+      }
+      return std::make_unique<TerminalBackend>(std::move(terminal));
+    }
+    case Edition::kWindow:
+      break;
   }
-  return names;
+  return nullptr;
+}
+
+// The key script, from the command line or its file.
+std::variant<KeyScript, EarlyEnd> ReadScript(const Options& options,
+                                             const Interrupt& interrupt) {
+  std::string text;
+  if (options.keys) text = *options.keys;
+  if (options.keys_file) {
+    std::string problem;
+    if (!ReadKeyFile(*options.keys_file, text, problem, &interrupt)) {
+      if (!problem.empty()) return Usage(problem);
+      // A signal ended the wait for the file's writer.
+      const ProgramEnd end = EndBySignal(interrupt.signal());
+      return EarlyEnd{end.status, end.message};
+    }
+  }
+  auto script = ParseKeyScript(text);
+  if (auto* error = std::get_if<KeyScriptError>(&script)) {
+    return Usage(DescribeKeyScriptError(*error));
+  }
+  return std::get<KeyScript>(std::move(script));
+}
+
+std::variant<PrinterWaits, EarlyEnd> ReadPrinterWaits() {
+  const char* waits = std::getenv(kPrinterWaitsVariable);
+  if (waits == nullptr) return PrinterWaits{};
+  auto read = ParsePrinterWaits(waits);
+  if (auto* problem = std::get_if<std::string>(&read)) return Usage(*problem);
+  return std::get<PrinterWaits>(read);
+}
+
+int Said(const EarlyEnd& end) {
+  if (!end.problem.empty()) SayOnStderr(end.problem);
+  return end.status;
+}
+
+// Everything the run needs that the command line names, then the run.
+int Run(const Options& options, Backend* window, const Interrupt& interrupt) {
+  auto waits = ReadPrinterWaits();
+  if (auto* end = std::get_if<EarlyEnd>(&waits)) return Said(*end);
+  auto script = ReadScript(options, interrupt);
+  if (auto* end = std::get_if<EarlyEnd>(&script)) return Said(*end);
+
+  std::unique_ptr<DirectoryTrace> trace;
+  if (options.trace_dir) {
+    std::string error;
+    if (!DirectoryTrace::Prepare(*options.trace_dir, error)) {
+      return Said(Usage(error));
+    }
+    trace = std::make_unique<DirectoryTrace>(*options.trace_dir);
+  }
+
+  auto resolved = options.printer.Resolved();
+  if (auto* problem = std::get_if<std::string>(&resolved)) {
+    return Said(Usage(*problem));
+  }
+  const auto& printer = std::get<PrinterDestination>(resolved);
+  auto printer_target =
+      printer.Make(&interrupt, options.paper, std::get<PrinterWaits>(waits));
+
+  PlatformConfig config;
+  config.no_ega = options.no_ega;
+  config.date = options.date;
+  config.script = std::get<KeyScript>(std::move(script));
+  config.trace = trace.get();
+  config.interrupt = &interrupt;
+  config.printer_description = printer.Describe();
+
+  std::unique_ptr<Backend> text_backend;
+  if (window == nullptr) {
+    text_backend = MakeTextBackend(ChosenEdition(options), options, interrupt);
+  }
+  Backend& backend = window != nullptr ? *window : *text_backend;
+  Platform platform(backend, *printer_target, std::move(config));
+  ProgramEnd end = RunProgram(platform);
+  if (!end.message.empty()) SayOnStderr(end.message);
+  // A trace that could not be written is a run that did not do its job.
+  if (trace != nullptr && trace->failed() && end.status == kExitNormal) {
+    end.status = kExitFatal;
+  }
+  return end.status;
 }
 
 }  // namespace
@@ -64,7 +190,6 @@ int main(int argc, char** argv) {
   // The watching thread starts once the window's libraries are set up (see
   // below).
   SignalWatch signals(&WakeWindow, SignalWatch::Watching::kLater);
-  const Interrupt& interrupt = signals.interrupt();
   // A printer command that quits early must show as a printer failure, not
   // end the program.
   std::signal(SIGPIPE, SIG_IGN);
@@ -73,7 +198,9 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = ParseOptions(args);
-  if (auto* problem = std::get_if<std::string>(&parsed)) return Usage(*problem);
+  if (auto* problem = std::get_if<std::string>(&parsed)) {
+    return Said(Usage(*problem));
+  }
   const Options& options = std::get<Options>(parsed);
   if (options.help) {
     std::cout << UsageText();
@@ -86,99 +213,12 @@ int main(int argc, char** argv) {
 
   // The window backend first, while this is the program's only thread, and
   // then the signal watch, before anything can wait.
-  std::unique_ptr<Backend> backend;
-  if (!options.headless && !options.plain && !options.terminal) {
-    WindowSettings window;
-    window.scale = options.scale;
-    window.fullscreen = options.fullscreen;
-    window.aspect = options.aspect;
-    window.mute = options.mute;
-    window.scripted = options.keys.has_value() || options.keys_file.has_value();
+  std::unique_ptr<Backend> window;
+  if (ChosenEdition(options) == Edition::kWindow) {
     std::string problem;
-    backend = MakeWindowBackend(window, problem);
-    if (backend == nullptr) {
-      SayOnStderr(problem);
-      return kExitFatal;
-    }
+    window = MakeWindow(options, problem);
+    if (window == nullptr) return Said({kExitFatal, problem});
   }
   signals.Start();
-
-  PrinterWaits printer_waits;
-  if (const char* waits = std::getenv(kPrinterWaitsVariable)) {
-    auto read = ParsePrinterWaits(waits);
-    if (auto* problem = std::get_if<std::string>(&read)) return Usage(*problem);
-    printer_waits = std::get<PrinterWaits>(read);
-  }
-
-  std::string script_text;
-  if (options.keys) script_text = *options.keys;
-  if (options.keys_file) {
-    std::string problem;
-    if (!ReadKeyFile(*options.keys_file, script_text, problem, &interrupt)) {
-      if (problem.empty()) {
-        // A signal ended the wait for the file's writer.
-        const ProgramEnd end = EndBySignal(interrupt.signal());
-        SayOnStderr(end.message);
-        return end.status;
-      }
-      return Usage(problem);
-    }
-  }
-  auto script = ParseKeyScript(script_text);
-  script_text = {};  // the parsed script is all that is kept
-  if (auto* error = std::get_if<KeyScriptError>(&script)) {
-    return Usage(DescribeKeyScriptError(*error));
-  }
-
-  std::unique_ptr<DirectoryTrace> trace;
-  if (options.trace_dir) {
-    std::string error;
-    if (!DirectoryTrace::Prepare(*options.trace_dir, error)) {
-      return Usage(error);
-    }
-    trace = std::make_unique<DirectoryTrace>(*options.trace_dir);
-  }
-
-  auto resolved = options.printer.Resolved();
-  if (auto* problem = std::get_if<std::string>(&resolved)) {
-    return Usage(*problem);
-  }
-  const auto& printer = std::get<PrinterDestination>(resolved);
-  auto printer_target = printer.Make(&interrupt, options.paper, printer_waits);
-  PlatformConfig config;
-  config.no_ega = options.no_ega;
-  config.date = options.date;
-  config.script = std::get<KeyScript>(std::move(script));
-  config.trace = trace.get();
-  config.interrupt = &interrupt;
-  config.printer_description = printer.Describe();
-  const char* term = std::getenv("TERM");
-  const bool dumb = term == nullptr || std::string_view(term) == "dumb" ||
-                    std::string_view(term).empty();
-  if (options.headless) {
-    backend = std::make_unique<HeadlessBackend>();
-  } else if (options.plain || (options.terminal && dumb)) {
-    PlainSettings plain;
-    plain.interrupt = &interrupt;
-    plain.pictures = PictureNames();
-    backend = std::make_unique<PlainBackend>(std::move(plain));
-  } else if (options.terminal) {
-    TerminalSettings terminal;
-    terminal.mute = options.mute;
-    terminal.interrupt = &interrupt;
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm != nullptr && (std::string_view(colorterm) == "truecolor" ||
-                                 std::string_view(colorterm) == "24bit")) {
-      terminal.colours = TermColours::k24Bit;
-    }
-    backend = std::make_unique<TerminalBackend>(std::move(terminal));
-  }
-  Platform platform(*backend, *printer_target, std::move(config));
-  ProgramEnd end = RunProgram(platform);
-  if (!end.message.empty()) SayOnStderr(end.message);
-  // A trace that could not be written is a run that did not do its job.
-  if (trace != nullptr && trace->failed() && end.status == kExitNormal) {
-    end.status = kExitFatal;
-  }
-  return end.status;
+  return Run(options, window.get(), signals.interrupt());
 }

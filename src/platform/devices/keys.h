@@ -104,7 +104,11 @@ std::optional<Key> AltKey(char c);
 // Every key typed waits here, in order, until it is read; nothing is dropped.
 class KeyBuffer {
  public:
-  void Push(Key key) { keys_.push_back(key); }
+  void Push(Key key) {
+    keys_.push_back(key);
+    last_pushed_ = key;
+    ++pushed_;
+  }
   bool empty() const { return keys_.empty(); }
   std::size_t size() const { return keys_.size(); }
   void Clear() { keys_.clear(); }
@@ -116,8 +120,15 @@ class KeyBuffer {
   // key gives code 0 and its scan code is lost.
   std::string TakeWaitText();
 
+  // How many keys were ever pushed, and the last of them: what a listener
+  // heard since it last looked.
+  std::uint64_t pushed() const { return pushed_; }
+  Key last_pushed() const { return last_pushed_; }
+
  private:
   std::deque<Key> keys_;
+  std::uint64_t pushed_ = 0;
+  Key last_pushed_;
 };
 
 }  // namespace chirovista

@@ -8,7 +8,7 @@
 
 #include "platform/devices/run_control.h"
 #include "platform/ega/screen_text.h"
-#include "platform/host/signals.h"
+#include "platform/host/waits.h"
 
 namespace chirovista {
 namespace {
@@ -30,7 +30,7 @@ void SayLines(const std::vector<std::string>& lines,
 }  // namespace
 
 PlainBackend::PlainBackend(PlainSettings settings)
-    : settings_(std::move(settings)) {
+    : settings_(std::move(settings)), narrator_(settings_.pictures) {
   // A terminal gives its keys as they are typed, not a line at a time.
   if (::tcgetattr(STDIN_FILENO, &saved_) == 0) {
     termios keys = saved_;
@@ -76,27 +76,12 @@ bool PlainBackend::Await(KeyBuffer& keys, int timeout_ms) {
   return true;
 }
 
-void PlainBackend::SayChanges(const Display& display) {
-  const WordRows rows = ReadWordRows(ScreenText(display));
-  const ScreenChange news = ScreenNews(said_, rows);
-  if (news.lines.empty()) return;
-  std::vector<std::string> lines;
-  // A new screen: its picture's name first, once.
-  if (news.new_screen) {
-    for (const auto& [words, picture] : settings_.pictures) {
-      bool shown = false;
-      for (const auto& [row, text] : rows) {
-        shown = shown || text.find(words) != std::string::npos;
-      }
-      if (shown) {
-        lines.push_back(picture);
-        break;
-      }
-    }
-  }
-  lines.insert(lines.end(), news.lines.begin(), news.lines.end());
-  SayLines(lines, settings_.interrupt);
-  said_ = rows;
+void PlainBackend::SayChanges(const Display& display, const KeyBuffer* keys) {
+  const std::string text = ScreenText(display);
+  const Telling telling =
+      keys != nullptr ? narrator_.Tell(text, *keys) : narrator_.Tell(text);
+  const std::vector<std::string> lines = telling.Said();
+  if (!lines.empty()) SayLines(lines, settings_.interrupt);
 }
 
 void PlainBackend::Pump(const Display& /*display*/, KeyBuffer& keys) {
@@ -104,7 +89,7 @@ void PlainBackend::Pump(const Display& /*display*/, KeyBuffer& keys) {
 }
 
 void PlainBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
-  SayChanges(display);
+  SayChanges(display, &keys);
   while (keys.empty()) {
     if (ended_) {
       throw ProgramEnd{kExitScriptUsedUp, "standard input has ended"};
@@ -123,7 +108,7 @@ void PlainBackend::SleepUntilUs(std::int64_t when_us,
 }
 
 void PlainBackend::ShowTextScreen(const Display& display) {
-  SayChanges(display);
+  SayChanges(display, nullptr);
 }
 
 }  // namespace chirovista

@@ -9,19 +9,18 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "platform/core/narrator.h"
 #include "platform/devices/backend.h"
 #include "platform/devices/interrupt.h"
-#include "platform/terminal/screen_news.h"
 
 namespace chirovista {
 
 struct PlainSettings {
   const Interrupt* interrupt = nullptr;  // ends every wait; may be null
-  // A screen holding `first`'s words shows the picture named by `second`.
-  std::vector<std::pair<std::string, std::string>> pictures;
+  // The pictures the screens show, by their words.
+  std::vector<ScreenPicture> pictures;
 };
 
 class PlainBackend : public Backend {
@@ -48,14 +47,16 @@ class PlainBackend : public Backend {
   // Takes the keys that arrived within `timeout_ms` (-1: until one does);
   // false when the interrupt is raised.
   bool Await(KeyBuffer& keys, int timeout_ms);
-  void SayChanges(const Display& display);
+  // Says what changed since the last wait; `keys`, when given, holds the
+  // keys heard meanwhile.
+  void SayChanges(const Display& display, const KeyBuffer* keys);
 
   PlainSettings settings_;
   termios saved_{};
   bool tty_changed_ = false;
   bool ended_ = false;     // standard input is at its end
   bool after_cr_ = false;  // the last byte was CR: an LF after it is no key
-  WordRows said_;
+  Narrator narrator_;
 };
 
 }  // namespace chirovista

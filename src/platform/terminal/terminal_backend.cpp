@@ -15,7 +15,7 @@
 #include "platform/devices/message.h"
 #include "platform/devices/run_control.h"
 #include "platform/ega/screen_text.h"
-#include "platform/host/signals.h"
+#include "platform/host/waits.h"
 
 namespace chirovista {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/terminal/screen_news.h"
+#include "platform/core/screen_news.h"
 
 #include "platform/ega/cp437.h"
 
@@ -9,13 +9,29 @@ bool IsDrawing(char32_t c) {
   return (c >= 0x2500 && c <= 0x259F) || c == 0xFFFD;
 }
 
+// A letter or a digit of any script, as far as code page 437 has them: its
+// accented and Greek letters, ª º µ, and the numbers ² ⁿ ½ ¼; not its
+// symbols (× ÷ ± ° £).
 bool IsWordCharacter(char32_t c) {
   if (c < 0x80) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
            (c >= 'a' && c <= 'z');
   }
-  // Beyond ASCII: code page 437's accented and Greek letters.
-  return (c >= 0xC0 && c <= 0x24F) || (c >= 0x370 && c <= 0x3FF);
+  switch (c) {
+    case 0xAA:    // ª
+    case 0xB2:    // ²
+    case 0xB5:    // µ
+    case 0xBA:    // º
+    case 0xBC:    // ¼
+    case 0xBD:    // ½
+    case 0x207F:  // ⁿ
+      return true;
+    case 0xD7:  // ×
+    case 0xF7:  // ÷
+      return false;
+    default:
+      return (c >= 0xC0 && c <= 0x24F) || (c >= 0x370 && c <= 0x3FF);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What changed on the screen, in words: the rows of its text that hold
 // words, and at each wait the rows that changed, or the whole screen when
-// it is a new one. The same reading as the web page's live region.
+// it is a new one. The words of every edition's news (narrator.h).
 #pragma once
 
 #include <map>

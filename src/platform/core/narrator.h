@@ -1,0 +1,64 @@
+// What every edition says of the screen, for a listener who cannot see it:
+// at each wait the rows that changed (every row of a new screen, after the
+// name of the picture it shows), or, when a key changed nothing, a sign
+// that the key was heard. The plain line mode prints it, the page's live
+// region shows it, the window speaks it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/screen_news.h"
+#include "platform/devices/keys.h"
+
+namespace chirovista {
+
+// A screen whose rows hold `words` shows the picture called `name`.
+struct ScreenPicture {
+  std::string words;
+  std::string name;
+};
+
+// What a wait has to say.
+struct Telling {
+  WordRows rows;        // the screen's rows of words, as a text view shows
+  std::string picture;  // the name of the picture shown; empty: none known
+  bool new_screen = false;
+  // The rows that changed, every row of a new screen, or the sign for a key
+  // that changed nothing; empty when there is nothing new.
+  std::vector<std::string> news;
+
+  // The lines to say, in order: the picture's name first on a new screen.
+  std::vector<std::string> Said() const;
+};
+
+// The sign for `key`, which changed nothing on the screen: "1 already
+// taken" for a menu's digit while a line menu is shown (`in_menu`), else
+// "NAME ignored".
+std::string UnheededKeySign(const Key& key, bool in_menu);
+
+// How a key is said: "Enter", "Space", "F1", "A", "é".
+std::string SpokenKeyName(const Key& key);
+
+class Narrator {
+ public:
+  explicit Narrator(std::vector<ScreenPicture> pictures = {});
+
+  // What to say at a wait, from the screen's text as the trace reads it;
+  // the keys pushed into `keys` since the last telling are the keys heard.
+  Telling Tell(std::string_view screen_text, const KeyBuffer& keys);
+  // The same, with no key heard since the last telling.
+  Telling Tell(std::string_view screen_text);
+  // The same, with the keys heard given: how many, and the last.
+  Telling Tell(std::string_view screen_text, std::uint64_t heard,
+               const Key& last_heard);
+
+ private:
+  std::vector<ScreenPicture> pictures_;
+  WordRows said_;
+  std::uint64_t heard_ = 0;  // KeyBuffer::pushed() at the last telling
+};
+
+}  // namespace chirovista

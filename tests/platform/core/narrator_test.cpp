@@ -1,0 +1,127 @@
+// What every edition says at a wait: the rows that changed, a new screen
+// whole after its picture's name, and the signs for a key that changed
+// nothing.
+#include "platform/core/narrator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/screen_news.h"
+#include "platform/devices/keys.h"
+
+namespace chirovista {
+namespace {
+
+// 25 rows of screen text, the given ones first.
+std::string Screen(std::vector<std::string> rows) {
+  std::string text;
+  rows.resize(25);
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+TEST(ScreenNews, TheRowsThatChangedOrAWholeNewScreen) {
+  const auto screen = [](std::vector<std::string> rows) {
+    return ReadWordRows(Screen(std::move(rows)));
+  };
+  const WordRows menu =
+      screen({"", "\u2554\u2550\u2550\u2557  MENU  \u2551", "  1) ONE",
+              "  2) TWO", "\u2588\u2588\u2588", "  CHOOSE"});
+  EXPECT_EQ(menu.size(), 4U);  // the row of blocks holds no words
+  EXPECT_EQ(menu.at(2), "MENU");
+
+  const WordRows refused =
+      screen({"", "  MENU", "  1) ONE", "  2) TWO", "", "  INVALID OPTION"});
+  const ScreenChange small = ScreenNews(menu, refused);
+  EXPECT_FALSE(small.new_screen);
+  EXPECT_EQ(small.lines, (std::vector<std::string>{"INVALID OPTION"}));
+
+  const WordRows other = screen({"  RUN IT AGAIN?!", "", "  (Y/N)"});
+  const ScreenChange whole = ScreenNews(menu, other);
+  EXPECT_TRUE(whole.new_screen);
+  EXPECT_EQ(whole.lines, (std::vector<std::string>{"RUN IT AGAIN?!", "(Y/N)"}));
+  EXPECT_TRUE(ScreenNews(other, other).lines.empty());
+}
+
+// A row holds words when it holds a letter or a number of any script, as
+// code page 437 has them; its symbols alone are no words.
+TEST(ScreenNews, LettersAndNumbersOfEveryScriptAreWords) {
+  struct Case {
+    const char* row;
+    bool words;
+  };
+  const Case cases[] = {
+      {"\u00e9", true},         {"\u00aa", true},
+      {"\u00ba", true},         {"\u00b5", true},
+      {"\u00b2", true},         {"\u207f", true},
+      {"\u00bd", true},         {"\u03a9", true},
+      {"\u0192", true},         {"\u00f7", false},
+      {"\u00d7", false},        {"\u00b1 \u00b0", false},
+      {"\u00a3 \u2264", false}, {"\u263a \u2665", false},
+  };
+  for (const Case& c : cases) {
+    const WordRows rows = ReadWordRows(Screen({c.row}));
+    EXPECT_EQ(rows.contains(1), c.words) << c.row;
+  }
+}
+
+const std::vector<ScreenPicture> kPictures = {
+    {"LIFE-LINE MENU", "The drawn left hand, with the life line highlighted"}};
+
+TEST(Narrator, ANewScreenIsSaidWholeAfterItsPicture) {
+  Narrator narrator(kPictures);
+  KeyBuffer keys;
+  const Telling first =
+      narrator.Tell(Screen({"  LIFE-LINE MENU", "  1) LONG", "  2) SHORT", "",
+                            "  CHOOSE 1-2"}),
+                    keys);
+  EXPECT_TRUE(first.new_screen);
+  EXPECT_EQ(first.picture, kPictures[0].name);
+  EXPECT_EQ(first.Said(),
+            (std::vector<std::string>{kPictures[0].name, "LIFE-LINE MENU",
+                                      "1) LONG", "2) SHORT", "CHOOSE 1-2"}));
+  EXPECT_EQ(first.rows.size(), 4U);
+
+  // A pick that changes one row says that row alone, without the picture.
+  keys.Push(Key::Char('1'));
+  const Telling pick = narrator.Tell(Screen({"  LIFE-LINE MENU", "* 1) LONG",
+                                             "  2) SHORT", "", "  CHOOSE 1-2"}),
+                                     keys);
+  EXPECT_FALSE(pick.new_screen);
+  EXPECT_EQ(pick.Said(), (std::vector<std::string>{"* 1) LONG"}));
+}
+
+TEST(Narrator, AKeyThatChangesNothingIsSaidToBeHeard) {
+  const std::string menu = Screen({"  LIFE-LINE MENU", "* 1) LONG"});
+  const std::string title = Screen({"  CHIROVISTA", "  PRESS ENTER"});
+  struct Case {
+    std::string screen;
+    Key key;
+    std::string sign;
+  };
+  const Case cases[] = {
+      {menu, Key::Char('1'), "1 already taken"},
+      {menu, Key::Char('0'), "0 ignored"},
+      {menu, Key::Char('x'), "X ignored"},
+      {menu, Key::Char(kEnter), "Enter ignored"},
+      {menu, Key::Char(' '), "Space ignored"},
+      {menu, KeyOf(ExtendedKey::kF1), "F1 ignored"},
+      {menu, Key::Char(0x82), "\u00e9 ignored"},
+      {title, Key::Char('1'), "1 ignored"},  // no menu: no pick to take
+  };
+  for (const Case& c : cases) {
+    Narrator narrator(kPictures);
+    KeyBuffer keys;
+    narrator.Tell(c.screen, keys);
+    keys.Push(c.key);
+    const Telling again = narrator.Tell(c.screen, keys);
+    EXPECT_EQ(again.Said(), (std::vector<std::string>{c.sign})) << c.sign;
+    // Nothing new and no key: nothing to say.
+    EXPECT_TRUE(narrator.Tell(c.screen, keys).Said().empty());
+  }
+}
+
+}  // namespace
+}  // namespace chirovista

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The plain line mode driven through pipes, as another program or a person
+at a braille display drives it: each key is typed only after the program's
+answer to the last one has been read. A whole reading with a refused key and
+a printout; the printout is the headless run's, byte for byte; no escape
+sequence is written.
+
+Usage: plain_test.py CHIROVISTA
+"""
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+# Each key, and what the program says after it.
+STEPS = [
+    (None, "<I> FOR INFO.... <ENTER> TO CONTINUE"),
+    ("\n", "The drawn left hand, with the life line highlighted"),
+    ("1", "LONG AND CLEARLY MARKED"),
+    ("x", "INVALID OPTION"),
+    ("0", "CHOOSE OPTION(S)"),
+    ("0", "HEAD-LINE MENU"),
+    ("0", "The drawn left hand, with the heart line highlighted"),
+    ("0", "MONEY-LINE MENU"),
+    ("0", "MARRIAGE-LINE (ML) MENU"),
+    ("0", "TRAVEL-LINE (TL) & BRACELETS"),
+    ("0", "FAME-LINE (FL) MENU"),
+    ("0", "HEALTH-LINE MENU"),
+    ("0", "PRINT TO SCREEN OR PRINTER (S/P)"),
+    ("P", "READY TO PRINTOUT YOUR PALM ANALYSIS TO PRINTER"),
+    ("\r\n", "RUN IT AGAIN?!"),
+    ("N", None),
+]
+SCRIPT = "{Enter}1x000000000P{Enter}N"
+
+
+def main():
+    program = os.path.realpath(sys.argv[1])
+    faults = []
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run([program, "--headless", "--date", "1991-03-07", "--keys",
+                        SCRIPT, "--printer", "headless.txt"], cwd=work,
+                       capture_output=True, timeout=60, check=True)
+        run = subprocess.Popen(
+            [program, "--plain", "--date", "1991-03-07", "--printer", "out.txt"],
+            cwd=work, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE)
+        said = b""
+        for key, answer in STEPS:
+            if key is not None:
+                run.stdin.write(key.encode())
+                run.stdin.flush()
+            if answer is None:
+                break
+            deadline = time.monotonic() + 10
+            start = len(said)
+            while answer.encode() not in said[start:]:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([run.stdout], [], [], left)[0]:
+                    faults.append(f"after {key!r}: {answer!r} not said; said "
+                                  f"{said[start:].decode(errors='replace')!r}")
+                    break
+                chunk = os.read(run.stdout.fileno(), 65536)
+                if not chunk:
+                    faults.append(f"after {key!r}: the output ended")
+                    break
+                said += chunk
+            if faults:
+                break
+        try:
+            status = run.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            run.kill()
+            status = None
+        said += run.stdout.read()
+        if not faults:
+            if status != 0:
+                faults.append(f"exit status {status}: {run.stderr.read()!r}")
+            if b"\x1b" in said:
+                faults.append("an escape sequence was written")
+            if said.count(b"The drawn left hand, with the life line") != 1:
+                faults.append("the life line's picture is not named once")
+            with open(os.path.join(work, "headless.txt"), "rb") as a, \
+                    open(os.path.join(work, "out.txt"), "rb") as b:
+                if a.read() != b.read():
+                    faults.append("the printout differs from the headless run's")
+        else:
+            run.kill()
+    for fault in faults:
+        print("FAIL:", fault)
+    if not faults:
+        print("a whole reading and a printout through the plain mode's pipes")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

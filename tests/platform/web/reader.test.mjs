@@ -1,0 +1,296 @@
+// A whole reading as a screen reader user does it, with the screen reader's
+// default settings and no mode key pressed: Debian's Orca, speaking through
+// speech-dispatcher into a file (a generic module that writes each
+// utterance down), Chromium with its accessibility on in an X server of the
+// test's own, and every key a real X key event (xdotool). At each step the
+// test asserts what was spoken. It starts and stops every process it needs;
+// it is skipped, with the reason, only where Orca cannot start.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { focusedOn, pageAddress, printerAt, start, stop } from './harness.mjs';
+
+before(start);
+after(stop);
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const has = (tool) => execFileSync('sh', ['-c', `command -v ${tool} || true`]).toString().trim();
+
+// The processes behind the screen reader, each stopped at the end.
+class Desk {
+  processes = [];
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-reader-'));
+  spoken = path.join(this.work, 'spoken.txt');
+  env = {};
+
+  run(command, args, options = {}) {
+    const log = fs.openSync(path.join(this.work, `${path.basename(command)}.log`), 'a');
+    const child = spawn(command, args, { env: { ...process.env, ...this.env },
+      stdio: ['ignore', log, log], ...options });
+    this.processes.push(child);
+    return child;
+  }
+
+  // An X server, a session bus, speech-dispatcher and Orca; resolves once
+  // Orca has said it is on.
+  async open() {
+    const home = path.join(this.work, 'home');
+    const runtime = path.join(this.work, 'run');
+    fs.mkdirSync(home);
+    fs.mkdirSync(runtime, { mode: 0o700 });
+    fs.writeFileSync(this.spoken, '');
+    this.env = { HOME: home, XDG_RUNTIME_DIR: runtime,
+      XDG_CONFIG_HOME: path.join(home, '.config'), XDG_DATA_HOME: path.join(home, '.local/share'),
+      XDG_CACHE_HOME: path.join(home, '.cache') };
+
+    const xvfb = this.run('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    this.env.DISPLAY = await firstLine(xvfb, 3, (n) => `:${n}`, 'Xvfb');
+    const bus = this.run('dbus-daemon', ['--session', '--nofork', '--print-address=3',
+      `--address=unix:path=${path.join(runtime, 'bus')}`],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    this.env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus, 3, (a) => a, 'dbus-daemon');
+
+    // speech-dispatcher's own settings: one module, writing every
+    // utterance as it comes to the file (the module escapes DATA for the
+    // shell's single quotes).
+    const speech = path.join(this.work, 'speechd');
+    fs.mkdirSync(path.join(speech, 'modules'), { recursive: true });
+    fs.writeFileSync(path.join(speech, 'speechd.conf'), [
+      // The module plays nothing, but an audio output must open: libao's
+      // falls back to its null device where there is no sound.
+      'AudioOutputMethod "libao"',
+      'AddModule "file" "sd_generic" "file.conf"', 'DefaultModule file',
+      'DefaultLanguage "en"', 'SymbolsPreproc "char"', 'SymbolsPreprocFile "symbols.dic"',
+      'SymbolsPreprocFile "orca.dic"', 'SymbolsPreprocFile "orca-chars.dic"', ''].join('\n'));
+    fs.writeFileSync(path.join(speech, 'modules', 'file.conf'), [
+      `GenericExecuteSynth "printf '%s\\\\n' \\'$DATA\\' >> ${this.spoken}"`,
+      'AddVoice "en" "MALE1" "file"', 'GenericLanguage "en" "en" "utf-8"', ''].join('\n'));
+    const socket = path.join(runtime, 'speechd.sock');
+    fs.mkdirSync(path.join(this.work, 'speechd-log'));
+    this.run('speech-dispatcher', ['-C', speech, '-S', socket, '-t', '0', '-s',
+      '-L', path.join(this.work, 'speechd-log')]);
+    this.env.SPEECHD_ADDRESS = `unix_socket:${socket}`;
+    for (let i = 0; i < 100 && !fs.existsSync(socket); ++i) await pause(50);
+
+    const orca = this.run('orca', ['--replace']);
+    const gone = new Promise((resolve) => orca.once('exit', (code) => resolve(code)));
+    const on = this.waitFor(/Screen reader on/, 20000);
+    const which = await Promise.race([on, gone.then((code) => ({ code }))]);
+    if (which && typeof which === 'object') {
+      throw new Error(`Orca ended with ${which.code} before it spoke: ` +
+          fs.readFileSync(path.join(this.work, 'orca.log'), 'utf8').slice(-400));
+    }
+    if (!which) {
+      throw new Error('Orca did not speak within 20 s: ' +
+          fs.readFileSync(path.join(this.work, 'orca.log'), 'utf8').slice(-400));
+    }
+  }
+
+  said() { return fs.readFileSync(this.spoken, 'utf8'); }
+
+  // Resolves true once the speech matches, false after `ms`.
+  async waitFor(pattern, ms, from = 0) {
+    for (const end = Date.now() + ms; Date.now() < end; await pause(50)) {
+      if (pattern.test(this.said().slice(from))) return true;
+    }
+    return false;
+  }
+
+  // What is said from `from` on, once `heard` holds for it (or 10 s have
+  // passed) and the speech has then been still for 700 ms.
+  async settled(from, heard = () => true) {
+    for (const end = Date.now() + 10000; Date.now() < end && !heard(this.said().slice(from));) {
+      await pause(50);
+    }
+    let last = -1;
+    for (let still = 0, waited = 0; still < 700 && waited < 8000; waited += 100) {
+      await pause(100);
+      const length = this.said().length;
+      still = length === last ? still + 100 : 0;
+      last = length;
+    }
+    return this.said().slice(from);
+  }
+
+  key(name) {
+    execFileSync('xdotool', ['key', '--clearmodifiers', name],
+        { env: { ...process.env, ...this.env } });
+  }
+
+  // CHIROVISTA_READER_SPOKEN=FILE keeps what was said, to be read.
+  close() {
+    for (const child of this.processes.reverse()) child.kill();
+    if (process.env.CHIROVISTA_READER_SPOKEN) {
+      fs.copyFileSync(this.spoken, process.env.CHIROVISTA_READER_SPOKEN);
+    }
+    fs.rmSync(this.work, { recursive: true, force: true });
+  }
+}
+
+function firstLine(child, fd, make, name) {
+  return new Promise((resolve, reject) => {
+    child.stdio[fd].once('data', (data) => resolve(make(data.toString().split('\n')[0].trim())));
+    child.once('exit', () => reject(new Error(`${name} did not start`)));
+  });
+}
+
+// Speech and screen text compared by their letters and digits alone: the
+// screen reader says punctuation its own way.
+const bare = (text) => text.toUpperCase().replace(/[^A-Z0-9]/g, '');
+const times = (speech, words) => bare(speech).split(bare(words)).length - 1;
+
+test('with Orca\'s default settings a whole reading is spoken, each change once',
+    { timeout: 300000 }, async (t) => {
+      const missing = ['orca', 'speech-dispatcher', 'Xvfb', 'xdotool', 'dbus-daemon']
+          .filter((tool) => !has(tool));
+      if (missing.length) {
+        return t.skip(`not installed: ${missing.join(', ')} (scripts/deps.sh --browser)`);
+      }
+      const desk = new Desk();
+      t.after(() => desk.close());
+      try {
+        await desk.open();
+      } catch (error) {
+        return t.skip(`Orca cannot start here: ${error.message}`);
+      }
+      const browser = await chromium.launch({ executablePath: has('chromium'), headless: false,
+        env: { ...process.env, ...desk.env, ACCESSIBILITY_ENABLED: '1' },
+        args: ['--force-renderer-accessibility', '--disable-gpu', '--no-first-run',
+          '--window-position=0,0', '--window-size=1200,950', '--disable-background-networking',
+          '--disable-component-update', '--disable-sync'] });
+      t.after(() => browser.close());
+      const page = await (await browser.newContext({ viewport: null })).newPage();
+      const problems = [];
+      page.on('pageerror', (e) => problems.push(String(e)));
+      let from = desk.said().length;
+      await page.goto(pageAddress());
+      await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+      // The browser's window has the X focus: the keys are the X server's.
+      execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'chromium',
+        'windowfocus', '--sync', '%1'], { env: { ...process.env, ...desk.env } });
+
+      const news = () => page.locator('#screen-news').textContent();
+      const idle = () => page.evaluate(() => window.chirovista.idle);
+      let heard = await desk.settled(from);
+      assert.match(heard, /Keys to the program/, heard);
+      assert.match(heard, /Focus mode/, heard);
+      assert.equal(times(heard, 'AN ANALYSIS'), 1, heard);
+      assert.doesNotMatch(heard, /combo box|push button/, `the focus moved at load:\n${heard}`);
+
+      // A key for the program: once it waits again, its news must have
+      // been said exactly once. Gives what was said.
+      async function program(key) {
+        const before = await idle();
+        from = desk.said().length;
+        desk.key(key);
+        await page.waitForFunction((n) => window.chirovista.idle > n || window.chirovista.ended,
+            before);
+        const told = await news();
+        const ended = await page.evaluate(() => window.chirovista.ended);
+        const said = await desk.settled(from, (text) => ended || times(text, told) > 0);
+        if (!ended) {
+          assert.equal(times(said, told), 1, `after ${key}, "${told}" was to be said once:\n${said}`);
+        }
+        return said;
+      }
+      // Keys for the browser and the screen reader (Tab, a switch), and
+      // what they must make it say.
+      async function around(keys, expected = /./) {
+        from = desk.said().length;
+        for (const key of keys) {
+          desk.key(key);
+          await pause(150);
+        }
+        return desk.settled(from, (text) => expected.test(text));
+      }
+      const focused = () => focusedOn(page);
+
+      // The title's info pages: each page said once, as a whole.
+      heard = await program('i');
+      for (let i = 0; i < 8 && !(await news()).includes('LIFE-LINE MENU'); ++i) {
+        heard = await program('Return');
+      }
+      assert.equal(times(heard, 'LIFE-LINE MENU'), 1, heard);
+      assert.equal(times(heard, 'LONG AND CLEARLY MARKED'), 1, heard);
+
+      // Picks, a pick again, a refusal and its dismissal.
+      heard = await program('1');
+      assert.equal(times(heard, 'LONG AND CLEARLY MARKED'), 1, heard);
+      heard = await program('1');
+      assert.match(heard, /1 already taken/, heard);
+      heard = await program('x');
+      assert.equal(times(heard, 'INVALID OPTION'), 1, heard);
+      assert.equal(times(heard, 'LIFE-LINE MENU'), 0, `the menu again:\n${heard}`);
+      assert.equal(times(heard, 'LONG AND CLEARLY MARKED'), 0, `the menu again:\n${heard}`);
+      heard = await program('Return');
+      assert.equal(times(heard, 'CHOOSE OPTION(S)'), 1, heard);
+      heard = await program('0');
+      assert.equal(times(heard, 'HEAD LINE MENU'), 1, heard);
+
+      // In full screen the screen is still heard.
+      await around(['alt+Return']);
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      heard = await program('3');
+      assert.equal(times(heard, 'HL SHORT'), 1, heard);
+      await around(['alt+Return']);
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      const at = async (words) => bare(await news()).includes(bare(words));
+      // `key` until the news holds `words`, within a bound.
+      const until = async (key, words) => {
+        for (let i = 0; i < 12 && !(await at(words)); ++i) heard = await program(key);
+        assert.ok(await at(words), `${key} never led to ${words}: ${await news()}`);
+      };
+      await until('0', 'PRINT TO SCREEN OR PRINTER');
+      // The screen report, page by page, to the printer's prompt, where a
+      // key the prompt does not name is only said to be heard.
+      heard = await program('s');
+      assert.equal(times(heard, 'YOUR PALM READING ANALYSIS'), 1, heard);
+      await until('Return', 'PRINT TO PRINTER');
+      heard = await program('Return');
+      assert.match(heard, /Enter ignored/, heard);
+
+      // The printer switched off line from the keyboard: the switch keeps
+      // the focus, and back on the screen the keys are the program's again.
+      heard = await around(['Tab', 'Tab', 'Tab', 'Tab'], /Printer/);
+      assert.match(heard, /Printer/, heard);
+      assert.equal(await focused(), 'printer:0');
+      heard = await around(['Right', 'space'], /^selected$/m);
+      assert.match(heard, /off line/, heard);
+      assert.equal(await printerAt(page), '1');
+      assert.equal(await focused(), 'printer:1', 'the switch kept the focus');
+      heard = await around(['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab'], /Focus mode/);
+      assert.equal(await focused(), 'screen');
+      assert.match(heard, /Focus mode/, heard);
+      heard = await program('p');
+      assert.equal(times(heard, 'PRINTER NOT READY'), 1, heard);
+
+      // On line again, and the printout.
+      await around(['Tab', 'Tab', 'Tab', 'Tab', 'Left', 'space'], /selected$/m);
+      assert.equal(await printerAt(page), '0');
+      await around(['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab'], /Focus mode/);
+      assert.equal(await focused(), 'screen');
+      heard = await program('a');
+      assert.equal(times(heard, 'READY TO PRINTOUT'), 1, heard);
+      from = desk.said().length;
+      heard = await program('Return');
+      await page.waitForSelector('#printout-notice a');
+      const notice = await page.locator('#printout-notice').textContent();
+      assert.match(notice, /^Printout 1 is on the paper: \d+ pages?$/);
+      assert.ok(await desk.waitFor(new RegExp(notice.replace(/[:]/g, '.?')), 8000, from),
+          `the printout was not announced: ${desk.said().slice(from)}`);
+
+      // Run again, and quit at the title.
+      heard = await program('y');
+      assert.equal(times(heard, 'AN ANALYSIS'), 1, heard);
+      from = desk.said().length;
+      await program('Escape');
+      await page.waitForFunction(() => window.chirovista.ended);
+      assert.ok(await desk.waitFor(/The program ended/, 5000, from), desk.said().slice(from));
+      assert.equal(await news(), '', 'the live region is empty at the end');
+      assert.deepEqual(problems, []);
+    });
