@@ -15,6 +15,6 @@ ctest --preset default -j"$(nproc)"
 # The web edition in Debian's Chromium, against the headless trace.
 scripts/build-web.sh
 scripts/deps.sh --browser
-(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+(cd tests/platform/web && npm ci --no-audit --no-fund --loglevel=error)
 CHIROVISTA_BINARY="$PWD/build/chirovista" CHIROVISTA_SITE="$PWD/build-web/site" \
-  node --test tests/web/
+  node --test tests/platform/web/

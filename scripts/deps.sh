@@ -9,6 +9,7 @@
 #                      print through one
 #   deps.sh --desktop  a sound server, a Wayland compositor and the package
 #                      checker, for the tests with the desktop's own clients
+# Several groups may be named at once: deps.sh --print --desktop.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
@@ -16,15 +17,19 @@ packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           zlib1g-dev libcups2-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream appstream-compose
           xvfb xdotool openbox x11-utils valgrind python3 tmux)
-for group in "$@"; do
+# Each group named adds its packages; with one or more groups, the base
+# set is left to a call without any.
+groups=("$@")
+((${#groups[@]})) && packages=()
+for group in "${groups[@]}"; do
   case $group in
-    --web) packages=(emscripten node-acorn) ;;
-    --browser) packages=(chromium firefox-esr webkit2gtk-driver nodejs npm
-                         orca speech-dispatcher at-spi2-core dbus) ;;
-    --serve) packages=(python3) ;;
-    --print) packages=(cups cups-client printer-driver-cups-pdf) ;;
-    --desktop) packages=(pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
-                         sway wtype grim lintian) ;;
+    --web) packages+=(emscripten node-acorn) ;;
+    --browser) packages+=(chromium firefox-esr webkit2gtk-driver nodejs npm
+                          orca speech-dispatcher at-spi2-core dbus) ;;
+    --serve) packages+=(python3) ;;
+    --print) packages+=(cups cups-client printer-driver-cups-pdf) ;;
+    --desktop) packages+=(pipewire pipewire-pulse wireplumber pulseaudio-utils
+                          dbus sway wtype grim lintian) ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

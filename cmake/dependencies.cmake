@@ -1,0 +1,35 @@
+# The libraries and fonts the native build needs, each with the Debian
+# package that gives it when it is missing.
+find_package(Freetype)
+if(NOT FREETYPE_FOUND)
+  message(FATAL_ERROR "FreeType is missing: install Debian's libfreetype-dev")
+endif()
+find_package(ZLIB)
+if(NOT ZLIB_FOUND)
+  message(FATAL_ERROR "zlib is missing: install Debian's zlib1g-dev")
+endif()
+find_package(PNG)
+if(NOT PNG_FOUND)
+  message(FATAL_ERROR "libpng is missing: install Debian's libpng-dev")
+endif()
+find_package(SDL2 CONFIG)
+if(NOT SDL2_FOUND)
+  message(FATAL_ERROR "SDL2 is missing: install Debian's libsdl2-dev")
+endif()
+find_package(Threads REQUIRED)
+find_package(Cups)
+if(NOT CUPS_FOUND)
+  message(FATAL_ERROR "libcups is missing: install Debian's libcups2-dev")
+endif()
+set(CHIROVISTA_PDF_FONT
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf" CACHE FILEPATH
+    "The fixed-pitch font of PDF printouts")
+if(NOT EXISTS "${CHIROVISTA_PDF_FONT}")
+  message(FATAL_ERROR "The font ${CHIROVISTA_PDF_FONT} is missing: install "
+                      "Debian's fonts-dejavu-core package, or set "
+                      "CHIROVISTA_PDF_FONT")
+endif()
+if(NOT EXISTS "${CHIROVISTA_FONT}")
+  message(FATAL_ERROR "The font ${CHIROVISTA_FONT} is missing: install "
+                      "Debian's fonts-pc package, or set CHIROVISTA_FONT")
+endif()

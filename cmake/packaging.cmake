@@ -1,0 +1,52 @@
+# Installing, and the Debian package made from the built tree.
+include(GNUInstallDirs)
+# Under the prefix's games/, where Debian keeps its games (on every user's
+# PATH), beside the manual page's section 6.
+set(CHIROVISTA_INSTALL_BINDIR games CACHE STRING
+    "Where the program is installed, under the prefix")
+install(TARGETS chirovista RUNTIME DESTINATION ${CHIROVISTA_INSTALL_BINDIR})
+# Found from the program's own place: its folder's
+# ../lib/chirovista/modules (a folder of its own: not one for ldconfig).
+install(TARGETS chirovista_print chirovista_window
+        LIBRARY DESTINATION lib/chirovista/modules)
+install(FILES "${CMAKE_BINARY_DIR}/generated/chirovista.6.gz"
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES data/chirovista.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size ${ICON_SIZES})
+  install(FILES
+          "${CMAKE_BINARY_DIR}/generated/icons/${size}x${size}/chirovista.png"
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES "${METAINFO}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/copyright "${CMAKE_BINARY_DIR}/generated/changelog.gz"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: cpack -G DEB in a built tree. Packing installs what
+# is built and builds nothing, so that a package made while tests run from
+# the same tree never relinks what they are running.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME chirovista)
+set(CPACK_PACKAGE_VENDOR "the CHIROVISTA developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read the lines of your left hand")
+# The long description alone: the package's first line is the summary.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "CHIROVISTA is a palm-reading program with an EGA look. It shows a drawn
+left hand, asks in numbered menus what eight of your palm lines look like,
+and writes an analysis on the screen and on paper: a printer, a PDF file
+or a print command.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CHIROVISTA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CHIROVISTA_HOMEPAGE}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The program stripped, its debugging information split off into a -dbgsym
+# package (cpack strips it as it splits: stripping first leaves nothing to
+# split).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/dbgsym.cmake")
+# The libraries' packages are found by dpkg-shlibdeps; the fonts that the
+# program opens by name are not libraries, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+include(CPack)
