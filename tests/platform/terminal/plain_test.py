@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The plain line mode driven through pipes, as another program or a person
 at a braille display drives it: each key is typed only after the program's
-answer to the last one has been read. A whole reading with a refused key and
-a printout; the printout is the headless run's, byte for byte; no escape
+answer to the last one has been read. A whole reading with a repeated pick, a
+refused key and a printout; the printout is the headless run's, byte for byte; no escape
 sequence is written.
 
 Usage: plain_test.py CHIROVISTA
@@ -19,6 +19,8 @@ STEPS = [
     (None, "<I> FOR INFO.... <ENTER> TO CONTINUE"),
     ("\n", "The drawn left hand, with the life line highlighted"),
     ("1", "LONG AND CLEARLY MARKED"),
+    # A pick taken already changes nothing on the screen: it is said.
+    ("1", "1 already taken"),
     ("x", "INVALID OPTION"),
     ("0", "CHOOSE OPTION(S)"),
     ("0", "HEAD-LINE MENU"),
@@ -33,7 +35,7 @@ STEPS = [
     ("\r\n", "RUN IT AGAIN?!"),
     ("N", None),
 ]
-SCRIPT = "{Enter}1x000000000P{Enter}N"
+SCRIPT = "{Enter}11x000000000P{Enter}N"
 
 
 def main():
