@@ -278,6 +278,10 @@ stop_app
 a11y true
 start --no-speech
 silent_after Return "--no-speech"
+# The title names the screen without speech too.
+wait_until 10 title_is "CHIROVISTA — LIFE-LINE MENU" &&
+  echo "ok: the title names the menu with --no-speech" ||
+  failed "with --no-speech the title is \"$(xdotool getwindowname "$win")\""
 speech_loaded && failed "the speech library is loaded with --no-speech" ||
   echo "ok: no speech library loaded with --no-speech"
 stop_app
