@@ -41,8 +41,8 @@ TEST_F(CommandLine, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: chirovista [OPTIONS]"), std::string::npos);
   for (const char* option :
        {"--headless", "--keys", "--keys-file", "--trace", "--printer", "--date",
-        "--no-ega", "--scale", "--fullscreen", "--aspect", "--mute",
-        "--speech", "--no-speech", "--version"}) {
+        "--no-ega", "--scale", "--fullscreen", "--aspect", "--mute", "--speech",
+        "--no-speech", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const ChildResult version = RunProgramWith({"--version"});

@@ -570,6 +570,12 @@ void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
   }
   s.Tell(display, keys);
   s.Present(display);
+  // The screen a wait shows, for speech that starts during it; none once
+  // the wait is over, however it ends.
+  struct Waiting {
+    const Display*& waiting;
+    ~Waiting() { waiting = nullptr; }
+  } waiting{s.waiting};
   s.waiting = &display;
   while (keys.empty()) {
     SDL_Event event;
@@ -591,7 +597,6 @@ void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
     s.Drain(keys);
     s.Present(display);
   }
-  s.waiting = nullptr;
 }
 
 std::int64_t SdlBackend::NowUs() { return impl_->Now(); }

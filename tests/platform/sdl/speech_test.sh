@@ -286,6 +286,39 @@ speech_loaded && failed "the speech library is loaded with --no-speech" ||
   echo "ok: no speech library loaded with --no-speech"
 stop_app
 
+# The desktop's own accessibility bus, where it is installed: its launcher
+# serves ScreenReaderEnabled from the desktop's setting, which its screen
+# reader switch turns.
+launcher=/usr/libexec/at-spi-bus-launcher
+setting=(org.gnome.desktop.a11y.applications screen-reader-enabled)
+if [[ -x $launcher ]] && command -v gsettings >/dev/null &&
+  gsettings get "${setting[@]}" >/dev/null 2>&1; then
+  kill "$a11y_pid"; wait "$a11y_pid" 2>/dev/null; a11y_pid=""
+  gsettings set "${setting[@]}" true
+  "$launcher" >"$work/launcher.log" 2>&1 &
+  pids+=($!)
+  enabled() {
+    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+      --method org.freedesktop.DBus.Properties.Get org.a11y.Status \
+      ScreenReaderEnabled 2>/dev/null | grep -q "<$1>"
+  }
+  if wait_until 15 enabled true; then
+    : >"$spoken"
+    start
+    step - "<I> FOR INFO.... <ENTER> TO CONTINUE"
+    step Return "The drawn left hand, with the life line highlighted"
+    gsettings set "${setting[@]}" false
+    wait_until 10 enabled false
+    sleep 0.5
+    silent_after 1 "the desktop's screen reader setting turned off"
+    stop_app
+  else
+    failed "the desktop's accessibility bus does not follow its setting: $(cat "$work/launcher.log")"
+  fi
+else
+  echo "note: no at-spi-bus-launcher and gsettings: the desktop's own bus is not tried"
+fi
+
 # Speech asked for where speech-dispatcher cannot be had: one line says
 # why and names the plain line mode; the window runs on.
 SPEECHD_ADDRESS=unix_socket:$work/nobody.sock start --speech
