@@ -300,8 +300,7 @@ struct SdlBackend::Impl {
 
   // At a wait: the screen's news said, its name in the window's title.
   void Tell(const Display& display, const KeyBuffer& keys) {
-    if (window == nullptr) return;
-    if (speech == nullptr) return;
+    if (window == nullptr || speech == nullptr) return;
     std::string now = speech->AtWait(display, keys);
     if (now != title) {
       title = std::move(now);
@@ -536,6 +535,7 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
   SDL_SetWindowMinimumSize(s.window, 320, shown_h / 2);
   SDL_StartTextInput();
   s.must_present = true;
+  s.title = "CHIROVISTA";  // as made
   if (s.speech == nullptr) {
     s.speech = std::make_unique<WindowSpeech>(
         s.settings.speech, s.settings.pictures, &WakeForSpeech);
