@@ -17,6 +17,22 @@ if(NOT SDL2_FOUND)
   message(FATAL_ERROR "SDL2 is missing: install Debian's libsdl2-dev")
 endif()
 find_package(Threads REQUIRED)
+# The window's speech: the session bus's client (linked into the window
+# module, to follow the desktop's screen reader) and speech-dispatcher's
+# client header (its library is loaded only when the window speaks).
+find_package(PkgConfig)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(DBUS IMPORTED_TARGET dbus-1)
+endif()
+if(NOT DBUS_FOUND)
+  message(FATAL_ERROR "libdbus is missing: install Debian's libdbus-1-dev "
+                      "(and pkg-config)")
+endif()
+find_path(SPEECHD_INCLUDE_DIR libspeechd.h PATH_SUFFIXES speech-dispatcher)
+if(NOT SPEECHD_INCLUDE_DIR)
+  message(FATAL_ERROR "speech-dispatcher's client header libspeechd.h is "
+                      "missing: install Debian's libspeechd-dev")
+endif()
 find_package(Cups)
 if(NOT CUPS_FOUND)
   message(FATAL_ERROR "libcups is missing: install Debian's libcups2-dev")

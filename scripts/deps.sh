@@ -7,14 +7,15 @@
 #   deps.sh --serve    what serves the web edition
 #   deps.sh --print    a print server and a PDF printer, for the tests that
 #                      print through one
-#   deps.sh --desktop  a sound server, a Wayland compositor and the package
-#                      checker, for the tests with the desktop's own clients
+#   deps.sh --desktop  a sound server, a Wayland compositor, speech-dispatcher
+#                      and the package checker, for the tests with the
+#                      desktop's own clients
 # Several groups may be named at once: deps.sh --print --desktop.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
-          zlib1g-dev libcups2-dev fonts-dejavu-core poppler-utils dpkg-dev
+          zlib1g-dev libcups2-dev libdbus-1-dev libspeechd-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream appstream-compose
           xvfb xdotool openbox x11-utils valgrind python3 tmux)
 # Each group named adds its packages; with one or more groups, the base
@@ -29,7 +30,8 @@ for group in "${groups[@]}"; do
     --serve) packages+=(python3) ;;
     --print) packages+=(cups cups-client printer-driver-cups-pdf) ;;
     --desktop) packages+=(pipewire pipewire-pulse wireplumber pulseaudio-utils
-                          dbus sway wtype grim lintian) ;;
+                          dbus sway wtype grim lintian speech-dispatcher
+                          python3-dbus python3-gi libglib2.0-bin) ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -64,6 +64,10 @@ std::unique_ptr<Backend> MakeWindow(const Options& options,
   window.aspect = options.aspect;
   window.mute = options.mute;
   window.scripted = options.keys.has_value() || options.keys_file.has_value();
+  window.speech = options.speech      ? Speaking::kAlways
+                  : options.no_speech ? Speaking::kNever
+                                      : Speaking::kWhereAScreenReaderRuns;
+  window.pictures = MenuPictures();
   return MakeWindowBackend(window, problem);
 }
 

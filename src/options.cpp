@@ -141,9 +141,23 @@ constexpr std::array kOptions{
                   }
                   return std::string();
                 }},
-    OptionEntry{"--mute", "", "window: no sound",
+    OptionEntry{"--mute", "", "window: no tones (speech goes on)",
                 [](const std::string&, Options& o) {
                   o.mute = true;
+                  return std::string();
+                }},
+    OptionEntry{"--speech", "",
+                "window: say what changes on the screen through\n"
+                "speech-dispatcher, with no screen reader running",
+                [](const std::string&, Options& o) {
+                  o.speech = true;
+                  return std::string();
+                }},
+    OptionEntry{"--no-speech", "",
+                "window: say nothing, even where a screen reader\n"
+                "runs (it speaks by itself there)",
+                [](const std::string&, Options& o) {
+                  o.no_speech = true;
                   return std::string();
                 }},
     OptionEntry{"--help", "", "this text, and exit (also -h)",
@@ -248,6 +262,9 @@ std::variant<Options, std::string> ParseOptions(
   }
   if (options.keys && options.keys_file) {
     return "give either --keys or --keys-file, not both";
+  }
+  if (options.speech && options.no_speech) {
+    return "give either --speech or --no-speech, not both";
   }
   if (int{options.headless} + int{options.terminal} + int{options.plain} > 1) {
     return "give at most one of --headless, --terminal and --plain";

@@ -28,6 +28,10 @@ struct Options {
   bool fullscreen = false;
   PixelAspect aspect = PixelAspect::k4By3;
   bool mute = false;
+  // The window speaks with --speech, never with --no-speech, and else
+  // where the desktop says a screen reader runs.
+  bool speech = false;
+  bool no_speech = false;
   bool help = false;
   bool version = false;
 };

@@ -41,8 +41,8 @@ TEST_F(CommandLine, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: chirovista [OPTIONS]"), std::string::npos);
   for (const char* option :
        {"--headless", "--keys", "--keys-file", "--trace", "--printer", "--date",
-        "--no-ega", "--scale", "--fullscreen", "--aspect", "--mute",
-        "--version"}) {
+        "--no-ega", "--scale", "--fullscreen", "--aspect", "--mute", "--speech",
+        "--no-speech", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const ChildResult version = RunProgramWith({"--version"});
@@ -67,6 +67,8 @@ TEST_F(CommandLine, BadInputIsOneLineAndExitTwo) {
       {{"--scale", "0"}, "--scale"},
       {{"--aspect", "16:9"}, "16:9"},
       {{"--headless=yes"}, "--headless"},
+      {{"--speech", "--no-speech"}, "--no-speech"},
+      {{"--speech=yes"}, "--speech"},
       {{"--headless", "--printer", "|   "}, "--printer"},
       {{"--headless", "--printer", "|"}, "--printer"},
       // A queue's name goes into the server's address: no path in it.

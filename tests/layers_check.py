@@ -29,7 +29,8 @@ LAYERS = {
     "platform/print": (PROGRAM + ["platform/host", "platform/printers"],
                        ["std", "os", "cups", "freetype", "zlib"]),
     "platform/headless": (PROGRAM, ["std"]),
-    "platform/sdl": (PROGRAM + ["platform/host"], ["std", "os", "sdl"]),
+    "platform/sdl": (PROGRAM + ["platform/host"],
+                     ["std", "os", "sdl", "dbus", "speechd"]),
     "platform/web": (PROGRAM, ["std", "emscripten"]),
     "platform/terminal": (PROGRAM + ["platform/host"], ["std", "os"]),
     "reading": (PROGRAM, ["std"]),
@@ -58,9 +59,10 @@ MOST_FILES_IN_A_FOLDER = 20
 KIND_NAMES = {"std": "the C++ library", "compiler": "the compiler",
               "os": "the OS", "cups": "libcups", "zlib": "zlib",
               "freetype": "FreeType", "png": "libpng", "sdl": "SDL",
-              "emscripten": "emscripten"}
+              "emscripten": "emscripten", "dbus": "libdbus",
+              "speechd": "speech-dispatcher's client"}
 # Libraries whose types stay inside the .cpp that talks to them.
-HIDDEN = {"cups", "freetype", "zlib", "png"}
+HIDDEN = {"cups", "freetype", "zlib", "png", "dbus", "speechd"}
 
 STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv
@@ -102,6 +104,10 @@ def outside_kind(name):
         return "png"
     if name == "SDL.h" or name.startswith("SDL2/") or name.startswith("SDL_"):
         return "sdl"
+    if name.startswith("dbus/"):
+        return "dbus"
+    if name == "libspeechd.h" or name.startswith("speech-dispatcher/"):
+        return "speechd"
     if name == "emscripten.h" or name.startswith("emscripten/"):
         return "emscripten"
     return None

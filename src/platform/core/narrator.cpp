@@ -58,6 +58,7 @@ Telling Narrator::Tell(std::string_view screen_text, std::uint64_t heard,
     for (const auto& [row, words] : telling.rows) {
       if (words.find(picture.words) != std::string::npos) {
         telling.picture = picture.name;
+        telling.screen_title = picture.words;
         break;
       }
     }

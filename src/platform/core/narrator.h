@@ -25,6 +25,8 @@ struct ScreenPicture {
 struct Telling {
   WordRows rows;        // the screen's rows of words, as a text view shows
   std::string picture;  // the name of the picture shown; empty: none known
+  // The title of the screen that shows it (a menu's); empty: none known.
+  std::string screen_title;
   bool new_screen = false;
   // The rows that changed, every row of a new screen, or the sign for a key
   // that changed nothing; empty when there is nothing new.

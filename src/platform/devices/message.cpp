@@ -35,6 +35,7 @@ struct HeldLines {
   bool holding = false;
   std::string lines;
   StderrWriter writer = &PlainWrite;
+  StderrListener listener = nullptr;
 };
 
 HeldLines& Held() {
@@ -50,17 +51,28 @@ void SetStderrWriter(StderrWriter writer) {
   held.writer = writer != nullptr ? writer : &PlainWrite;
 }
 
+void SetStderrListener(StderrListener listener) {
+  HeldLines& held = Held();
+  const std::lock_guard lock(held.guard);
+  held.listener = listener;
+}
+
 void SayOnStderr(std::string_view line) {
   std::string whole = "chirovista: ";
   whole.append(line);
   whole.push_back('\n');
   HeldLines& held = Held();
-  const std::lock_guard lock(held.guard);
-  if (held.holding) {
-    held.lines += whole;
-  } else {
-    held.writer(whole);
+  StderrListener listener = nullptr;
+  {
+    const std::lock_guard lock(held.guard);
+    if (held.holding) {
+      held.lines += whole;
+    } else {
+      held.writer(whole);
+    }
+    listener = held.listener;
   }
+  if (listener != nullptr) listener(line);
 }
 
 void HoldStderrLines(bool hold) {

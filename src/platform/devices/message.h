@@ -33,6 +33,11 @@ void SayOnStderr(std::string_view line);
 using StderrWriter = void (*)(std::string_view text);
 void SetStderrWriter(StderrWriter writer);
 
+// Each line said on stderr is given to `listener` too, as it is said (the
+// window's voice says them); null: to none.
+using StderrListener = void (*)(std::string_view line);
+void SetStderrListener(StderrListener listener);
+
 // While `hold`, lines are kept instead (a backend draws on the terminal that
 // stderr writes to); when it ends, the kept lines are written.
 void HoldStderrLines(bool hold);

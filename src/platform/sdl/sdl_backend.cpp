@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/devices/message.h"
 #include "platform/devices/run_control.h"
@@ -22,6 +23,7 @@
 #include "platform/host/user_dirs.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/tone_queue.h"
+#include "platform/sdl/window_title.h"
 
 namespace chirovista {
 namespace {
@@ -91,6 +93,22 @@ void QuietTheAudioLibrary() {
           dlsym(alsa, "snd_lib_error_set_handler"))) {
     set(&QuietAlsa);
   }
+}
+
+// The desktop's screen reader came or went: a wake of its own kind, pushed
+// from the watch's thread (a plain wake is for the signal watch).
+constexpr Sint32 kSpeechWake = 1;
+
+bool IsSpeechWake(const SDL_Event& event) {
+  return event.type == SDL_USEREVENT && event.user.code == kSpeechWake;
+}
+
+void WakeForSpeech() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  event.user.code = kSpeechWake;
+  SDL_PushEvent(&event);
 }
 
 void FillFromQueue(void* queue, Uint8* stream, int length) {
@@ -280,6 +298,16 @@ struct SdlBackend::Impl {
     }
   }
 
+  // At a wait: the screen's news said, its name in the window's title.
+  void Tell(const Display& display, const KeyBuffer& keys) {
+    if (window == nullptr || speech == nullptr) return;
+    std::string now = speech->AtWait(display, keys);
+    if (now != title) {
+      title = std::move(now);
+      SetWindowTitle(window, title);
+    }
+  }
+
   void ToggleFullscreen() {
     fullscreen = !fullscreen;
     SDL_SetWindowFullscreen(window,
@@ -308,6 +336,7 @@ struct SdlBackend::Impl {
         break;
       case SDL_TEXTINPUT:
       case SDL_KEYDOWN:
+        if (event.type == SDL_KEYDOWN && speech != nullptr) speech->KeyDown();
         if (IsFullscreenToggle(event)) ToggleFullscreen();
         // The window's own key, never the program's.
         if (event.type == SDL_KEYDOWN &&
@@ -318,12 +347,20 @@ struct SdlBackend::Impl {
         for (const Key& key : keyboard.KeysOf(event)) keys.Push(key);
         break;
       default:
+        if (IsSpeechWake(event) && speech != nullptr) {
+          speech->Follow(waiting);
+        }
         break;
     }
   }
 
   const Display* last_display = nullptr;  // for the screenshot key
   WindowKeyboard keyboard;
+
+  // What is said aloud, and the title naming the screen (window_speech.h).
+  std::unique_ptr<WindowSpeech> speech;
+  std::string title;
+  const Display* waiting = nullptr;  // the screen while a wait blocks
 
   void Drain(KeyBuffer& keys) {
     SDL_Event event;
@@ -382,7 +419,7 @@ struct SdlBackend::Impl {
 
 SdlBackend::SdlBackend(WindowSettings settings)
     : impl_(std::make_unique<Impl>()) {
-  impl_->settings = settings;
+  impl_->settings = std::move(settings);
   // SDL's video is set up at once, while the program has one thread:
   // libc then reads the input method's tables without locking each
   // character, which takes a fifth of the time to the first frame.
@@ -390,6 +427,9 @@ SdlBackend::SdlBackend(WindowSettings settings)
 }
 
 SdlBackend::~SdlBackend() {
+  // After the program's last lines, which are said too.
+  if (impl_->speech != nullptr) impl_->speech->Ended();
+  impl_->speech.reset();
   impl_->CloseAudio();
   CloseGraphics();
   SDL_Quit();
@@ -495,6 +535,11 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
   SDL_SetWindowMinimumSize(s.window, 320, shown_h / 2);
   SDL_StartTextInput();
   s.must_present = true;
+  s.title = "CHIROVISTA";  // as made
+  if (s.speech == nullptr) {
+    s.speech = std::make_unique<WindowSpeech>(
+        s.settings.speech, s.settings.pictures, &WakeForSpeech);
+  }
   return true;
 }
 
@@ -523,7 +568,15 @@ void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
     // No window to type into: the program cannot go on.
     throw ProgramEnd{kExitNormal, "no window to read keys from"};
   }
+  s.Tell(display, keys);
   s.Present(display);
+  // The screen a wait shows, for speech that starts during it; none once
+  // the wait is over, however it ends.
+  struct Waiting {
+    const Display*& waiting;
+    ~Waiting() { waiting = nullptr; }
+  } waiting{s.waiting};
+  s.waiting = &display;
   while (keys.empty()) {
     SDL_Event event;
     int got = 0;
@@ -538,7 +591,8 @@ void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
       got = SDL_WaitEvent(&event);
     }
     if (got == 0) continue;
-    if (event.type == SDL_USEREVENT) return;  // woken: look at the signal
+    // Woken: look at the signal.
+    if (event.type == SDL_USEREVENT && !IsSpeechWake(event)) break;
     s.Handle(event, keys);
     s.Drain(keys);
     s.Present(display);
@@ -559,7 +613,7 @@ void SdlBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000 + 1)) != 0) {
-      if (event.type == SDL_USEREVENT) return;
+      if (event.type == SDL_USEREVENT && !IsSpeechWake(event)) return;
       s.Handle(event, keys);
       s.Present(display);
     }

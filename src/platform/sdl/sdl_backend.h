@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/core/narrator.h"
 #include "platform/devices/backend.h"
 #include "platform/ega/scaler.h"
+#include "platform/sdl/window_speech.h"
 
 namespace chirovista {
 
@@ -19,6 +22,9 @@ struct WindowSettings {
   bool mute = false;
   // Keys come from a script: a driver that shows no window still serves.
   bool scripted = false;
+  Speaking speech = Speaking::kWhereAScreenReaderRuns;
+  // The pictures the screens show, by their words, for what is said.
+  std::vector<ScreenPicture> pictures;
 };
 
 class SdlBackend : public Backend {

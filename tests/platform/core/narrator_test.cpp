@@ -79,6 +79,7 @@ TEST(Narrator, ANewScreenIsSaidWholeAfterItsPicture) {
                     keys);
   EXPECT_TRUE(first.new_screen);
   EXPECT_EQ(first.picture, kPictures[0].name);
+  EXPECT_EQ(first.screen_title, "LIFE-LINE MENU");
   EXPECT_EQ(first.Said(),
             (std::vector<std::string>{kPictures[0].name, "LIFE-LINE MENU",
                                       "1) LONG", "2) SHORT", "CHOOSE 1-2"}));

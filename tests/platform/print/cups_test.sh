@@ -147,7 +147,7 @@ wait_for() {  # wait_for WHAT COMMAND...: up to 20 s
 screen_shows() { grep -lF "$1" "$work/window/trace"/screen-*.txt >/dev/null 2>&1; }
 key() {
   local win
-  win=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | tail -n 1)
+  win=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA( |$)' 2>/dev/null | tail -n 1)
   [[ -n $win ]] && xdotool key --window "$win" "$1" 2>/dev/null
 }
 window=""

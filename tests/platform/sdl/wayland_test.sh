@@ -66,7 +66,7 @@ rect() {
   as swaymsg -t get_tree 2>/dev/null | python3 -c '
 import json, sys
 def find(node):
-    if node.get("name") == "CHIROVISTA" and node.get("pid"):
+    if (node.get("name") or "").startswith("CHIROVISTA") and node.get("pid"):
         r = node["rect"]
         return "%d,%d %dx%d" % (r["x"], r["y"], r["width"], r["height"])
     for child in node.get("nodes", []) + node.get("floating_nodes", []):

@@ -43,7 +43,7 @@ failed() { echo "FAIL: $1"; fail=1; }
 # start (a sanitizer's build on a busy machine) may replace the first.
 current_window() {
   local w
-  w=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA$' 2>/dev/null | tail -n 1)
+  w=$(xdotool search --pid "$app_pid" --name '^CHIROVISTA( |$)' 2>/dev/null | tail -n 1)
   if [[ -n $w ]]; then win=$w; export WINDOW_ID=$w; fi
 }
 source "$(dirname "$0")/../../support/wait.sh"

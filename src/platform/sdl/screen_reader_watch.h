@@ -1,0 +1,35 @@
+// Whether the desktop says a screen reader runs: its accessibility bus's
+// ScreenReaderEnabled, read over the session bus at start and followed
+// while the program runs, on a thread of its own that sleeps until the
+// bus says something.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace chirovista {
+
+class ScreenReaderWatch {
+ public:
+  // Reads the setting now; `changed` is called on the watch's thread each
+  // time the desktop changes it. Without a session bus it stays false.
+  explicit ScreenReaderWatch(void (*changed)());
+  ~ScreenReaderWatch();
+  ScreenReaderWatch(const ScreenReaderWatch&) = delete;
+  ScreenReaderWatch& operator=(const ScreenReaderWatch&) = delete;
+
+  bool enabled() const { return enabled_.load(); }
+
+ private:
+  struct Bus;
+  void Follow();
+
+  void (*changed_)();
+  std::atomic<bool> enabled_{false};
+  std::unique_ptr<Bus> bus_;
+  int stop_fd_ = -1;  // written to end the watch
+  std::thread thread_;
+};
+
+}  // namespace chirovista

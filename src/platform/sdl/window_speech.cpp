@@ -1,0 +1,124 @@
+#include "platform/sdl/window_speech.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/devices/message.h"
+#include "platform/ega/screen_text.h"
+#include "platform/sdl/screen_reader_watch.h"
+#include "platform/sdl/voice.h"
+
+namespace chirovista {
+namespace {
+
+constexpr std::string_view kProgramName = "CHIROVISTA";
+constexpr std::string_view kEnded = "The program ended.";
+
+// The voice that the program's lines on stderr are said through too (a
+// printout's destination, a failure, the end's reason): a listener who
+// started the window from a menu sees no terminal.
+std::mutex stderr_voice_guard;
+Voice* stderr_voice = nullptr;
+
+void SayStderrLine(std::string_view line) {
+  const std::lock_guard lock(stderr_voice_guard);
+  if (stderr_voice != nullptr) stderr_voice->Say(line);
+}
+
+void SetStderrVoice(Voice* voice) {
+  const std::lock_guard lock(stderr_voice_guard);
+  stderr_voice = voice;
+  SetStderrListener(voice != nullptr ? &SayStderrLine : nullptr);
+}
+
+}  // namespace
+
+std::string WindowTitle(const Telling& telling) {
+  if (telling.screen_title.empty()) return std::string(kProgramName);
+  return Concat(kProgramName, " \u2014 ", telling.screen_title);
+}
+
+WindowSpeech::WindowSpeech(Speaking when, std::vector<ScreenPicture> pictures,
+                           void (*wake)())
+    : when_(when), pictures_(std::move(pictures)), narrator_(pictures_) {
+  if (when_ == Speaking::kWhereAScreenReaderRuns) {
+    watch_ = std::make_unique<ScreenReaderWatch>(wake);
+  }
+  if (when_ == Speaking::kAlways || (watch_ != nullptr && watch_->enabled())) {
+    StartVoice();
+  }
+}
+
+WindowSpeech::~WindowSpeech() {
+  // The watch's thread first: nothing wakes the window after this.
+  watch_.reset();
+  SetStderrVoice(nullptr);
+}
+
+void WindowSpeech::StartVoice() {
+  if (voice_ != nullptr) return;
+  std::string problem;
+  voice_ = Voice::Open(problem);
+  if (voice_ == nullptr) {
+    if (!unavailable_said_) {
+      SayOnStderr(Concat(
+          "no speech: speech-dispatcher cannot be had (", problem,
+          "); chirovista --plain gives the screen's words as lines, for a "
+          "console screen reader or a braille display"));
+    }
+    unavailable_said_ = true;
+    return;
+  }
+  SetStderrVoice(voice_.get());
+}
+
+void WindowSpeech::Say(const std::vector<std::string>& lines) {
+  if (voice_ == nullptr) return;
+  for (const std::string& line : lines) voice_->Say(line);
+}
+
+std::string WindowSpeech::AtWait(const Display& display,
+                                 const KeyBuffer& keys) {
+  const std::string text = ScreenText(display);
+  const Telling telling = narrator_.Tell(text, keys);
+  if (say_whole_screen_) {
+    Say(Narrator(pictures_).Tell(text).Said());
+    say_whole_screen_ = false;
+  } else {
+    Say(telling.Said());
+  }
+  return WindowTitle(telling);
+}
+
+void WindowSpeech::KeyDown() {
+  if (voice_ != nullptr) voice_->Stop();
+}
+
+void WindowSpeech::Follow(const Display* display) {
+  if (watch_ == nullptr) return;
+  if (watch_->enabled() == (voice_ != nullptr)) return;
+  if (!watch_->enabled()) {
+    SetStderrVoice(nullptr);
+    voice_->Stop();
+    voice_.reset();
+    return;
+  }
+  StartVoice();
+  if (voice_ == nullptr) return;
+  // The screen as it is now, as if it had just appeared: at once while
+  // the program waits, else at its next wait.
+  if (display != nullptr) {
+    Say(Narrator(pictures_).Tell(ScreenText(*display)).Said());
+  } else {
+    say_whole_screen_ = true;
+  }
+}
+
+void WindowSpeech::Ended() {
+  if (voice_ == nullptr) return;
+  voice_->Say(kEnded);
+  SetStderrVoice(nullptr);
+  voice_.reset();
+}
+
+}  // namespace chirovista
