@@ -29,8 +29,9 @@ mkdir "$tree"
 (cd "$tree" && dpkg-checkbuilddeps) >"$work/builddeps" 2>&1 ||
   { echo "SKIP: $(cat "$work/builddeps")"; exit 77; }
 
-# Beside the rest of the suite: a few jobs, not the whole machine.
-(cd "$tree" && DEB_BUILD_OPTIONS="parallel=4" dpkg-buildpackage -us -uc) \
+# Beside the rest of the suite: a few jobs, not the whole machine (by
+# default dpkg-buildpackage takes one a processor).
+(cd "$tree" && dpkg-buildpackage -us -uc -j4) \
   >"$work/build.log" 2>&1 ||
   { echo "FAIL: dpkg-buildpackage"; tail -n 60 "$work/build.log"; exit 1; }
 echo "ok: dpkg-buildpackage -us -uc"
