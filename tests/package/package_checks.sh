@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # $work is the caller's, which reads $fail
 # The checks both ways of packaging must pass, on the binary package they
 # make. Sourced; each says ok or FAIL and sets fail=1 on a failure.
 #   check WHAT COMMAND...        runs COMMAND

@@ -29,9 +29,9 @@ mkdir "$tree"
 (cd "$tree" && dpkg-checkbuilddeps) >"$work/builddeps" 2>&1 ||
   { echo "SKIP: $(cat "$work/builddeps")"; exit 77; }
 
-# Beside the rest of the suite: a few jobs, not the whole machine (by
-# default dpkg-buildpackage takes one a processor).
-(cd "$tree" && dpkg-buildpackage -us -uc -j4) \
+# Eight jobs at most, on a machine shared with other builds (by default
+# dpkg-buildpackage takes one a processor).
+(cd "$tree" && dpkg-buildpackage -us -uc -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))") \
   >"$work/build.log" 2>&1 ||
   { echo "FAIL: dpkg-buildpackage"; tail -n 60 "$work/build.log"; exit 1; }
 echo "ok: dpkg-buildpackage -us -uc"
