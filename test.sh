@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-scripts/deps.sh --desktop
+scripts/deps.sh --desktop --package
 # Printing through a print server of the tests' own needs root (its
 # filters and PDF printer do); without it that test is skipped.
 if [[ $(id -u) == 0 ]]; then scripts/deps.sh --print; fi

@@ -1,5 +1,5 @@
 # What the build draws and writes beside the program: the icon, the
-# screenshots, the AppStream metadata, the changelog and the compressed
+# screenshots, the AppStream metadata, and the compressed changelog and
 # manual page.
 # The icon is the program's own hand, drawn at build time at the sizes a
 # desktop asks for.
@@ -34,28 +34,22 @@ add_custom_command(
 add_custom_target(screenshots ALL DEPENDS "${SCREENSHOTS}/title.png")
 
 # Where the project is published: the AppStream ID and the screenshots'
-# address. The defaults are placeholders under the reserved .example domain;
-# whoever publishes the program sets them.
-set(CHIROVISTA_HOMEPAGE "https://chirovista.example" CACHE STRING
+# address. The defaults are placeholders under the reserved .example domain
+# (debian/control's, as its maintainer's); whoever publishes the program
+# sets them.
+set(CHIROVISTA_HOMEPAGE "${DEBIAN_HOMEPAGE}" CACHE STRING
     "The project's web address, with screenshots/ under it")
 set(CHIROVISTA_APP_ID "example.chirovista.chirovista" CACHE STRING
     "The AppStream component ID: the homepage's domain reversed, lowercase")
-set(CHIROVISTA_MAINTAINER
-    "CHIROVISTA developers <developers@chirovista.example>" CACHE STRING
-    "The Debian package's maintainer")
-set(CHIROVISTA_RELEASE_DATE "2026-12-22")
+set(CHIROVISTA_MAINTAINER "${DEBIAN_MAINTAINER}" CACHE STRING
+    "The maintainer of the package cpack makes")
 set(METAINFO "${CMAKE_BINARY_DIR}/generated/${CHIROVISTA_APP_ID}.metainfo.xml")
 configure_file(data/chirovista.metainfo.xml.in "${METAINFO}" @ONLY)
-# The release's entry in the changelog, dated as the release is.
-execute_process(
-  COMMAND date -u -R -d "${CHIROVISTA_RELEASE_DATE} 12:00 UTC"
-  OUTPUT_VARIABLE CHIROVISTA_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE)
-configure_file(data/changelog.in "${CMAKE_BINARY_DIR}/generated/changelog" @ONLY)
 # Manual pages and the changelog go out compressed, reproducibly (-n: no
 # name or time in the header).
 set(COMPRESSED)
 foreach(pair "data/chirovista.6|chirovista.6.gz"
-             "${CMAKE_BINARY_DIR}/generated/changelog|changelog.gz")
+             "debian/changelog|changelog.gz")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 from)
   list(GET pair 1 to)

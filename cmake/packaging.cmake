@@ -1,7 +1,9 @@
-# Installing, and the Debian package made from the built tree.
+# Installing, and the Debian package made from the built tree; debian/
+# builds the same package from the source (dpkg-buildpackage), through
+# this same installation.
 include(GNUInstallDirs)
-# Under the prefix's games/, where Debian keeps its games (on every user's
-# PATH), beside the manual page's section 6.
+# Under the prefix's games/, where Debian keeps its games, beside the manual
+# page's section 6: on the PATH Debian gives users, not root's.
 set(CHIROVISTA_INSTALL_BINDIR games CACHE STRING
     "Where the program is installed, under the prefix")
 install(TARGETS chirovista RUNTIME DESTINATION ${CHIROVISTA_INSTALL_BINDIR})
@@ -19,7 +21,9 @@ foreach(size ${ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES "${METAINFO}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES data/copyright "${CMAKE_BINARY_DIR}/generated/changelog.gz"
+# The same two that debhelper installs from debian/ (a native package's
+# changelog is its own).
+install(FILES debian/copyright "${CMAKE_BINARY_DIR}/generated/changelog.gz"
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: cpack -G DEB in a built tree. Packing installs what
@@ -27,16 +31,16 @@ install(FILES data/copyright "${CMAKE_BINARY_DIR}/generated/changelog.gz"
 # the same tree never relinks what they are running.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(CPACK_GENERATOR DEB)
+# Its fields are debian/control's (cmake/debian.cmake reads them), its
+# version debian/changelog's.
 set(CPACK_PACKAGE_NAME chirovista)
+set(CPACK_PACKAGE_VERSION "${CHIROVISTA_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_VENDOR "the CHIROVISTA developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read the lines of your left hand")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${DEBIAN_SUMMARY}")
 # The long description alone: the package's first line is the summary.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "CHIROVISTA is a palm-reading program with an EGA look. It shows a drawn
-left hand, asks in numbered menus what eight of your palm lines look like,
-and writes an analysis on the screen and on paper: a printer, a PDF file
-or a print command.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${DEBIAN_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CHIROVISTA_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION "${DEBIAN_SECTION}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CHIROVISTA_HOMEPAGE}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -46,7 +50,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/dbgsym.cmake")
 # The libraries' packages are found by dpkg-shlibdeps; the fonts that the
-# program opens by name are not libraries, so they are named here.
+# program opens by name are not libraries: debian/control names them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${DEBIAN_DEPENDS}")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${DEBIAN_RECOMMENDS}")
 include(CPack)

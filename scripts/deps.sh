@@ -7,9 +7,11 @@
 #   deps.sh --serve    what serves the web edition
 #   deps.sh --print    a print server and a PDF printer, for the tests that
 #                      print through one
-#   deps.sh --desktop  a sound server, a Wayland compositor, speech-dispatcher
-#                      and the package checker, for the tests with the
-#                      desktop's own clients
+#   deps.sh --desktop  a sound server, a Wayland compositor and
+#                      speech-dispatcher, for the tests with the desktop's
+#                      own clients
+#   deps.sh --package  Debian's packaging tools: debhelper for the source
+#                      package (debian/), lintian to check both packages
 # Several groups may be named at once: deps.sh --print --desktop.
 set -euo pipefail
 
@@ -30,8 +32,9 @@ for group in "${groups[@]}"; do
     --serve) packages+=(python3) ;;
     --print) packages+=(cups cups-client printer-driver-cups-pdf) ;;
     --desktop) packages+=(pipewire pipewire-pulse wireplumber pulseaudio-utils
-                          dbus sway wtype grim lintian speech-dispatcher
+                          dbus sway wtype grim speech-dispatcher
                           python3-dbus python3-gi libglib2.0-bin) ;;
+    --package) packages+=(build-essential dpkg-dev debhelper devscripts lintian) ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done
