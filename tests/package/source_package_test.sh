@@ -56,7 +56,8 @@ cpack_version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")/\1/p' "$build/CPa
 # skipped with their reason, and nothing else skipped unseen.
 grep -q "tests passed, 0 tests failed" "$work/build.log" &&
   echo "ok: the tests passed in the build" || { echo "FAIL: no test run in the build"; fail=1; }
-for test in WindowUnderXvfb WindowUnderWayland SoundThroughPipeWire PrintingThroughCups \
+for test in WindowUnderXvfb WindowSpeechThroughSpeechDispatcher WindowUnderWayland \
+            SoundThroughPipeWire PrintingThroughCups \
             DebianPackage; do
   grep -q "Test *#[0-9]*: $test .*Skipped" "$work/build.log" &&
     echo "ok: $test skipped in the build" || { echo "FAIL: $test did not skip"; fail=1; }
