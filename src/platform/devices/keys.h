@@ -11,6 +11,8 @@
 
 namespace chirovista {
 
+inline constexpr char kBackspace = 8;
+inline constexpr char kTab = 9;
 inline constexpr char kEnter = 13;
 inline constexpr char kEsc = 27;
 

@@ -42,8 +42,16 @@ TEST(TermKeys, BytesAsThePcsKeys) {
       {"\x1b[1;5A", "{Up}"},           // with a modifier: the key itself
       {"\x1bq\x1b"
        "1",
-       "{Scan:16}{Scan:120}"},     // Alt+Q, Alt+1
-      {"\x1b[99~x", "x"},          // a sequence no key has
+       "{Scan:16}{Scan:120}"},                 // Alt+Q, Alt+1
+      {"\x1b[99~x", "x"},                      // a sequence no key has
+      {"\x1b[Z\x1b\t", "{Scan:15}{Scan:15}"},  // Shift+Tab, xterm's and linux's
+      {"\x1bOt\x1bOu\x1bOv\x1bOl\x1bOw\x1bOx",
+       "{F5}{F6}{F7}{F8}{F9}{F10}"},          // vt100's F5-F10
+      {"\x1b[5;3~\x1b[15;2~", "{PgUp}{F5}"},  // modified: the key itself
+      // Numbers too long for any key are no key, and no overflow.
+      {"\x1b[1234567890123456789012345~a", "a"},
+      {"\x1b[0000000000000000000000001Ab", "b"},
+      {"\x1b[21;1234567890123456789012345~", "{F10}"},
       {"\xc3\xa9", "{Code:130}"},  // é in UTF-8 is code page 437's 130
       {"\xe2\x82\xac", ""},        // the euro sign is not in it
   };
