@@ -17,6 +17,13 @@ if(NOT SDL2_FOUND)
   message(FATAL_ERROR "SDL2 is missing: install Debian's libsdl2-dev")
 endif()
 find_package(Threads REQUIRED)
+# The terminal edition asks the terminfo database what a terminal can do.
+find_path(TINFO_INCLUDE_DIR term.h)
+find_library(TINFO_LIBRARY tinfo)
+if(NOT TINFO_INCLUDE_DIR OR NOT TINFO_LIBRARY)
+  message(FATAL_ERROR "libtinfo (terminfo) is missing: install Debian's "
+                      "libncurses-dev")
+endif()
 find_package(Cups)
 if(NOT CUPS_FOUND)
   message(FATAL_ERROR "libcups is missing: install Debian's libcups2-dev")

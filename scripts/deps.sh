@@ -16,7 +16,8 @@ packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
           zlib1g-dev libcups2-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream appstream-compose
-          xvfb xdotool openbox x11-utils valgrind python3 tmux)
+          xvfb xdotool openbox x11-utils valgrind python3 tmux
+          libncurses-dev screen)
 # Each group named adds its packages; with one or more groups, the base
 # set is left to a call without any.
 groups=("$@")
