@@ -55,7 +55,7 @@ TermCaps TerminalCaps(const Options& options) {
       AnsiCaps(depth == "truecolor" || depth == "24bit" ? TermColours::k24Bit
                                                         : TermColours::k16);
   caps.utf8 = utf8;
-  if (!utf8 || options.braille == false) caps.picture = PictureGlyphs::kBlocks;
+  if (!utf8 || options.braille == false) caps.picture = PictureGlyphs::kBlanks;
   return caps;
 }
 

@@ -42,7 +42,7 @@ constexpr std::array kOptions{
     OptionEntry{"--terminal", "",
                 "draw in this terminal (over SSH, on the console):\n"
                 "text as text, the picture in braille patterns\n"
-                "(blocks on the Linux console), tones as the bell,\n"
+                "(blanks on the Linux console), tones as the bell,\n"
                 "what TERM's terminfo entry has; a terminal that\n"
                 "cannot place text (TERM=dumb) gives --plain",
                 [](const std::string&, Options& o) {
@@ -60,11 +60,12 @@ constexpr std::array kOptions{
                 }},
     OptionEntry{"--picture", "STYLE",
                 "terminal: the picture in braille (2 x 4 dots a\n"
-                "cell, where the font has them) or blocks (half\n"
-                "cells, which every console font has)",
+                "cell, where the font has them) or blanks (a\n"
+                "colour a cell, as every console font can show;\n"
+                "the default on the Linux console)",
                 [](const std::string& v, Options& o) {
-                  if (v != "braille" && v != "blocks") {
-                    return "--picture takes braille or blocks, not " +
+                  if (v != "braille" && v != "blanks") {
+                    return "--picture takes braille or blanks, not " +
                            Printable(v);
                   }
                   o.braille = v == "braille";

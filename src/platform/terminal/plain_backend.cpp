@@ -78,14 +78,20 @@ bool PlainBackend::Await(KeyBuffer& keys, int timeout_ms) {
 
 void PlainBackend::SayChanges(const Display& display, const KeyBuffer* keys) {
   const std::string text = ScreenText(display);
+  // The keys heard are those the program has read: with keys typed ahead,
+  // the ones still waiting are not answered yet.
   const Telling telling =
-      keys != nullptr ? narrator_.Tell(text, *keys) : narrator_.Tell(text);
+      keys != nullptr ? narrator_.Tell(text, keys->left(), keys->last_left())
+                      : narrator_.Tell(text);
   const std::vector<std::string> lines = telling.Said();
   if (!lines.empty()) SayLines(lines, settings_.interrupt);
 }
 
-void PlainBackend::Pump(const Display& /*display*/, KeyBuffer& keys) {
+void PlainBackend::Pump(const Display& display, KeyBuffer& keys) {
   Await(keys, 0);
+  // A key typed ahead is read without a wait: what the program shows before
+  // it reads one is said now, as a wait would say it.
+  if (!keys.empty()) SayChanges(display, &keys);
 }
 
 void PlainBackend::WaitForInput(const Display& display, KeyBuffer& keys) {

@@ -139,7 +139,7 @@ std::optional<TermCaps> ReadTermCaps(const char* term, const char* colorterm,
   // The Linux console's fonts have no braille patterns.
   const bool console = std::string_view(term).starts_with("linux");
   caps.picture = utf8 && braille.value_or(!console) ? PictureGlyphs::kBraille
-                                                    : PictureGlyphs::kBlocks;
+                                                    : PictureGlyphs::kBlanks;
   del_curterm(cur_term);
   return caps;
 }

@@ -15,8 +15,8 @@ namespace chirovista {
 enum class TermColours { kNone, k8, k16, k24Bit };
 
 // How the picture's cells are drawn: braille patterns of 2 x 4 dots, or
-// upper-half blocks in two colours, which every console font has.
-enum class PictureGlyphs { kBraille, kBlocks };
+// blanks in one colour each, which every console font has.
+enum class PictureGlyphs { kBraille, kBlanks };
 
 struct TermCaps {
   TermColours colours = TermColours::k16;
@@ -44,7 +44,7 @@ bool CanPlaceText(const TermCaps& caps);
 // The capabilities of the terminal `term` (TERM) with `colorterm`
 // (COLORTERM) and the locale's `charset` ("UTF-8" or another), from the
 // terminfo database; nullopt when it has no entry. `braille`, when given,
-// overrides the picture's default (blocks on the Linux console, whose fonts
+// overrides the picture's default (blanks on the Linux console, whose fonts
 // have no braille; braille elsewhere).
 std::optional<TermCaps> ReadTermCaps(const char* term, const char* colorterm,
                                      bool utf8, std::optional<bool> braille);

@@ -18,8 +18,6 @@ constexpr std::array<std::array<std::uint8_t, 4>, 2> kDots{{
     {0x08, 0x10, 0x20, 0x80},
 }};
 
-constexpr char32_t kUpperHalfBlock = 0x2580;
-
 // The SGR colours as terminals commonly show them, in SGR order: black,
 // red, green, yellow, blue, magenta, cyan, white, then the bright ones.
 constexpr std::array<Rgb, 16> kSgrColours{{
@@ -41,35 +39,19 @@ constexpr std::array<Rgb, 16> kSgrColours{{
     {255, 255, 255},
 }};
 
-// A drawn cell as an upper-half block over the cell's fill `fill`: each
-// half shows its most common other colour where it has one, so that a line
-// one pixel thin still shows.
-TermCell BlockCell(const Display& display, int x0, int y0, int fill) {
-  std::array<int, 2> halves{fill, fill};
-  for (std::size_t half = 0; half < 2; ++half) {
-    std::array<int, 16> counts{};
-    const int top = static_cast<int>(half) * kCellHeight / 2;
-    for (int y = top; y < top + kCellHeight / 2; ++y) {
-      for (int x = 0; x < kCellWidth; ++x) {
-        ++counts[static_cast<std::size_t>(display.Pixel(x0 + x, y0 + y))];
-      }
-    }
-    int best_count = 0;
-    for (int c = 0; c < 16; ++c) {
-      if (c != fill && counts[static_cast<std::size_t>(c)] > best_count) {
-        halves[half] = c;
-        best_count = counts[static_cast<std::size_t>(c)];
-      }
-    }
-  }
+// A drawn cell as a blank in one colour: the cell's most common colour
+// other than its fill `fill` where it has one, so that a line one pixel thin
+// still shows (thickened to its cells), else the fill.
+TermCell BlankCell(const std::array<int, 16>& counts, int fill) {
   TermCell cell;
-  if (halves[0] == halves[1]) {
-    cell.bg = static_cast<std::uint8_t>(halves[0]);
-    return cell;  // a blank in the one colour
+  cell.bg = static_cast<std::uint8_t>(fill);
+  int best_count = 0;
+  for (int c = 0; c < 16; ++c) {
+    if (c != fill && counts[static_cast<std::size_t>(c)] > best_count) {
+      cell.bg = static_cast<std::uint8_t>(c);
+      best_count = counts[static_cast<std::size_t>(c)];
+    }
   }
-  cell.ch = kUpperHalfBlock;
-  cell.fg = static_cast<std::uint8_t>(halves[0]);
-  cell.bg = static_cast<std::uint8_t>(halves[1]);
   return cell;
 }
 
@@ -108,7 +90,7 @@ TermCell ReadCell(const Display& display, int row, int col,
     return cell;
   }
   const int bg = most(-1);
-  if (picture == PictureGlyphs::kBlocks) return BlockCell(display, x0, y0, bg);
+  if (picture == PictureGlyphs::kBlanks) return BlankCell(counts, bg);
   const int fg = most(bg);
   std::uint8_t dots = 0;
   for (int px = 0; px < 2; ++px) {

@@ -1,5 +1,5 @@
 // The EGA screen as a terminal's 80 x 25 character cells: text as its
-// characters in their colours, the picture as braille patterns or blocks,
+// characters in their colours, the picture as braille patterns or blanks,
 // how a terminal of given capabilities shows each cell, and the bytes that
 // bring it from one such screen to the next.
 #pragma once
@@ -26,10 +26,9 @@ using TermScreen =
 
 // The terminal cells of `display`. A cell that is one glyph of the font is
 // that character in the glyph's colour over the cell's other colour; any
-// other cell is drawing, over its most common colour: with braille, a
-// pattern of its 2 x 4 parts that hold its second colour; with blocks, an
-// upper-half block whose halves each show their second colour, if they have
-// one (so thin lines stay), or a blank where both halves are one colour.
+// other cell is drawing: with braille, a pattern of its 2 x 4 parts that
+// hold its second colour over its most common one; with blanks, a blank in
+// its second colour where it has one (so thin lines stay), else its fill.
 TermScreen ReadTermScreen(const Display& display,
                           PictureGlyphs picture = PictureGlyphs::kBraille);
 

@@ -227,7 +227,7 @@ TEST(TermCaps, WhatEachEntryHas) {
       {"tmux", nullptr, TermColours::k8, true, true, PictureGlyphs::kBraille},
       // The console: no alternate screen, no bright backgrounds, no braille
       // in its fonts.
-      {"linux", nullptr, TermColours::k8, false, true, PictureGlyphs::kBlocks},
+      {"linux", nullptr, TermColours::k8, false, true, PictureGlyphs::kBlanks},
       {"vt100", nullptr, TermColours::kNone, false, false,
        PictureGlyphs::kBraille},
       {"xterm-mono", "truecolor", TermColours::kNone, true, false,
@@ -249,7 +249,7 @@ TEST(TermCaps, WhatEachEntryHas) {
   EXPECT_EQ(ReadTermCaps("linux", nullptr, true, true)->picture,
             PictureGlyphs::kBraille);
   EXPECT_EQ(ReadTermCaps("xterm-256color", nullptr, false, true)->picture,
-            PictureGlyphs::kBlocks);
+            PictureGlyphs::kBlanks);
   EXPECT_TRUE(LocaleIsUtf8(nullptr, nullptr, nullptr));
   EXPECT_TRUE(LocaleIsUtf8("", "C", "de_DE.ISO-8859-1"));
   EXPECT_TRUE(LocaleIsUtf8(nullptr, nullptr, "en_US.utf8"));
@@ -307,19 +307,20 @@ TEST(TermPaint, EightColoursHaveNoBrightBackground) {
             linux.plain + linux.bold + "\x1b[33m\x1b[44m");
 }
 
-TEST(TermScreen, TheConsolesPictureInBlocks) {
+TEST(TermScreen, TheConsolesPictureInBlanks) {
   Display display;
   display.EnterGraphicsMode();
   display.SetViewport(0, 0, 355, 349, 9, 15);
-  // Row 8 (y 98-111): a line across its top half, one across its bottom.
-  display.DrawLine(40, 99, 200, 101, 15);
-  display.DrawLine(40, 107, 200, 109, 2);
+  // Thin lines across rows 8 (y 98-111) and 10.
+  display.DrawLine(40, 99, 200, 101, 2);
+  display.DrawLine(40, 127, 200, 129, 15);
   display.ResetViewport();
-  const TermScreen screen = ReadTermScreen(display, PictureGlyphs::kBlocks);
+  const TermScreen screen = ReadTermScreen(display, PictureGlyphs::kBlanks);
   const auto at = [&screen](int row, int col) {
     return screen[static_cast<std::size_t>((row - 1) * 80 + col - 1)];
   };
-  EXPECT_EQ(at(8, 10), (TermCell{U'\u2580', 15, 2}));  // both lines kept
+  EXPECT_EQ(at(8, 10), (TermCell{U' ', 7, 2}));  // the lines kept, thicker
+  EXPECT_EQ(at(10, 10), (TermCell{U' ', 7, 15}));
   // The fill alone is the font's full block, as text.
   EXPECT_EQ(at(5, 10), (TermCell{U'\u2588', 9, 9}));
   for (const TermCell& cell : screen) {
