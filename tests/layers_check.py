@@ -31,7 +31,8 @@ LAYERS = {
     "platform/headless": (PROGRAM, ["std"]),
     "platform/sdl": (PROGRAM + ["platform/host"], ["std", "os", "sdl"]),
     "platform/web": (PROGRAM, ["std", "emscripten"]),
-    "platform/terminal": (PROGRAM + ["platform/host"], ["std", "os"]),
+    "platform/terminal": (PROGRAM + ["platform/host"],
+                          ["std", "os", "terminfo"]),
     "reading": (PROGRAM, ["std"]),
     "screen": (PROGRAM + ["reading"], ["std"]),
     "picture": (PROGRAM + ["reading", "screen"], ["std"]),
@@ -58,9 +59,9 @@ MOST_FILES_IN_A_FOLDER = 20
 KIND_NAMES = {"std": "the C++ library", "compiler": "the compiler",
               "os": "the OS", "cups": "libcups", "zlib": "zlib",
               "freetype": "FreeType", "png": "libpng", "sdl": "SDL",
-              "emscripten": "emscripten"}
+              "emscripten": "emscripten", "terminfo": "terminfo (libtinfo)"}
 # Libraries whose types stay inside the .cpp that talks to them.
-HIDDEN = {"cups", "freetype", "zlib", "png"}
+HIDDEN = {"cups", "freetype", "zlib", "png", "terminfo"}
 
 STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv
@@ -104,6 +105,8 @@ def outside_kind(name):
         return "sdl"
     if name == "emscripten.h" or name.startswith("emscripten/"):
         return "emscripten"
+    if name == "term.h":
+        return "terminfo"
     return None
 
 

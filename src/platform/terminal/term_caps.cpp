@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 
 // terminfo's names are macros (lines, columns): included last, used here
@@ -33,7 +34,10 @@ std::string Unpadded(const char* text) {
 std::string StringCap(const char* name) {
   // tigetstr takes a char* it never writes to.
   const char* text = tigetstr(const_cast<char*>(name));
-  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return {};
+  // (char*)-1 says the name is no string capability.
+  if (text == nullptr || reinterpret_cast<std::intptr_t>(text) == -1) {
+    return {};
+  }
   return Unpadded(text);
 }
 
