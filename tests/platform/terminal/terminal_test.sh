@@ -30,14 +30,15 @@ wait_for() {
 
 # A session running the program in DIR with ARGS, between two markers, the
 # terminal's settings written before and after. $AS is the TERM (default
-# xterm-256color); the bytes the pane receives go to DIR/bytes. With
+# xterm-256color), $EDITION the edition (default --terminal); the bytes the
+# pane receives go to DIR/bytes. With
 # JOBS=1 the shell runs it under job control: a stop writes DIR/stopped
 # and the settings then (DIR/during), and touching DIR/go brings it back.
 start() {  # NAME COLUMNS ROWS ARGS...
   local name=$1 cols=$2 rows=$3
   shift 3
   mkdir -p "$work/$name"
-  local run="\"$program\" --terminal --date 1991-03-07 --trace trace --printer out.txt $*"
+  local run="\"$program\" ${EDITION:---terminal} --date 1991-03-07 --trace trace --printer out.txt $*"
   if [[ ${JOBS:-0} == 1 ]]; then
     run="set -m; $run; echo \$? >stopped; stty -g >during
 until [[ -e go ]]; do sleep 0.05; done; fg"
@@ -219,6 +220,22 @@ tm send-keys -t tstp Enter
 shows tstp 2 || fail "tstp: no menu after the continue: $(cat "$work/why")"
 tm send-keys -t tstp Escape
 given_back tstp 0
+# So does the plain line mode, whose keys' mode a stop gives back too.
+EDITION=--plain JOBS=1 start tstp-plain 80 25
+wait_for "pane tstp-plain | grep -q 'FOR INFO'" 10 || fail "tstp-plain: no title"
+kill -TSTP "$(pid_of tstp-plain)"
+wait_for "[[ -s $work/tstp-plain/during ]]" 10 || fail "tstp-plain: the program did not stop"
+cmp -s "$work/tstp-plain/before" "$work/tstp-plain/during" ||
+  fail "tstp-plain: the settings are not given back while stopped"
+touch "$work/tstp-plain/go"
+sleep 0.5
+tm send-keys -t tstp-plain Enter
+wait_for "pane tstp-plain | grep -q 'LIFE-LINE MENU'" 10 || fail "tstp-plain: no menu after the continue"
+tm send-keys -t tstp-plain Escape
+wait_for "[[ -s $work/tstp-plain/status ]]" 10 || fail "tstp-plain: the program did not end"
+[[ $(cat "$work/tstp-plain/status") == 0 ]] || fail "tstp-plain: exit status $(cat "$work/tstp-plain/status")"
+wait_for "[[ -s $work/tstp-plain/after ]]" 5
+cmp -s "$work/tstp-plain/before" "$work/tstp-plain/after" || fail "tstp-plain: the settings changed"
 start ctrlc 80 25
 wait_for "[[ -s $work/ctrlc/trace/screen-0001.txt ]]" 10 || fail "ctrlc: no title"
 tm send-keys -t ctrlc C-c
