@@ -95,9 +95,11 @@ void TerminalBackend::GiveBack() {
   ::tcflow(tty_.get(), TCOON);
   std::string bytes = write_cut_ ? "\x18" : "";
   write_cut_ = false;
-  bytes += caps.plain + caps.wrap_on + caps.show_cursor;
-  // Without an alternate screen, the program's screen is cleared away.
-  bytes += caps.leave_screen.empty() ? caps.clear : caps.leave_screen;
+  // The program's screen is cleared first: a terminal without an alternate
+  // screen, or one that ignores it (GNU screen without altscreen), shows
+  // the shell a clean screen; on the alternate screen it is not seen.
+  bytes += caps.plain + caps.wrap_on + caps.show_cursor + caps.clear +
+           caps.leave_screen;
   Write(bytes, true);
   ::tcsetattr(tty_.get(), TCSANOW, &saved_);
 }

@@ -181,6 +181,34 @@ sys.exit(seen != {True, False})' ||
   python3 "$here/term_bytes.py" "$as" "$work/$name/bytes" || fail "$name: the bytes sent"
 done
 
+# Inside GNU screen (its own TERM, screen.xterm-256color; its default of no
+# alternate screen): the title, the menu, and after Esc a clean screen.
+if command -v screen >/dev/null; then
+  mkdir -p "$work/gnu/sock" && chmod 700 "$work/gnu/sock"
+  printf 'startup_message off\ndefutf8 on\n' >"$work/gnu/rc"
+  cat >"$work/gnu/run.sh" <<RUN
+cd "$work/gnu"
+echo "\$TERM" >term
+"$program" --terminal --date 1991-03-07 --trace trace
+echo \$? >status
+exec sleep 600
+RUN
+  tm new-session -d -s gnu -x 80 -y 25 \
+    "SCREENDIR=$work/gnu/sock LC_ALL=C.UTF-8 TERM=xterm-256color screen -S gnu-$$ -c $work/gnu/rc -U bash $work/gnu/run.sh"
+  wait_for "[[ -s $work/gnu/trace/screen-0001.txt ]]" 10 || fail "gnu screen: no title"
+  shows gnu 1 || fail "gnu screen: the title is not shown: $(cat "$work/why")"
+  tm send-keys -t gnu Enter
+  shows gnu 2 || fail "gnu screen: the menu is not shown: $(cat "$work/why")"
+  tm send-keys -t gnu Escape
+  wait_for "[[ -s $work/gnu/status ]]" 10 || fail "gnu screen: the program did not end"
+  [[ $(cat "$work/gnu/status" 2>/dev/null) == 0 ]] || fail "gnu screen: exit status $(cat "$work/gnu/status")"
+  wait_for "! pane gnu | grep -q 'LIFE-LINE'" 5 || fail "gnu screen: the program's screen is left"
+  echo "inside GNU screen with TERM=$(cat "$work/gnu/term")"
+  SCREENDIR=$work/gnu/sock screen -S "gnu-$$" -X quit >/dev/null 2>&1
+else
+  echo "GNU screen is not installed: not tried inside it"
+fi
+
 # Ways out from outside: SIGTERM, Ctrl+C, a hang-up.
 start term 80 25
 wait_for "[[ -s $work/term/trace/screen-0001.txt ]]" 10 || fail "term: no title"
