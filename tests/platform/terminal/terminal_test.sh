@@ -142,7 +142,10 @@ for as in xterm-256color linux; do
   wait_for "[[ -s $work/$name/trace/screen-0001.txt ]]" 10 || fail "$name: no title"
   tm send-keys -t "$name" Enter
   wait_for "[[ -s $work/$name/trace/screen-0002.txt ]]" 10 || fail "$name: no menu"
-  sleep 0.5
+  blanks=""
+  [[ $as == linux ]] && blanks=--blanks
+  shows "$name" 2 $blanks || fail "$name: the menu is not shown: $(cat "$work/why")"
+  sleep 0.2
   tm capture-pane -e -p -t "$name" >"$work/$name/by-keys"
   tm resize-window -t "$name" -x 81 -y 25
   sleep 0.5
