@@ -88,7 +88,7 @@ bool PlainBackend::Await(KeyBuffer& keys, int timeout_ms) {
     const bool lf_after_cr = byte == '\n' && after_cr_;
     after_cr_ = byte == '\r';
     if (lf_after_cr) continue;
-    keys.Push(Key::Char(byte == '\n' || byte == '\r' ? 13 : byte));
+    keys.Push(Key::Char(byte == '\n' || byte == '\r' ? kEnter : byte));
   }
   return true;
 }
