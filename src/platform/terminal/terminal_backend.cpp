@@ -89,17 +89,14 @@ void TerminalBackend::GiveBack() {
   const TermCaps& caps = settings_.caps;
   // Output stopped (a tcflow from elsewhere, or Ctrl+S before the program
   // took the terminal) would hold the giving back: it flows again, and what
-  // a stalled link does not take in a while is dropped. A sequence cut
-  // short before is cancelled first (CAN), so it swallows nothing of this.
+  // a stalled link does not take in a while is dropped.
   ::tcflow(tty_.get(), TCOON);
-  std::string bytes = write_cut_ ? "\x18" : "";
-  write_cut_ = false;
   // The program's screen is cleared first: a terminal without an alternate
   // screen, or one that ignores it (GNU screen without altscreen), shows
   // the shell a clean screen; on the alternate screen it is not seen.
-  bytes += caps.plain + caps.wrap_on + caps.show_cursor + caps.clear +
-           caps.leave_screen;
-  Write(bytes, true);
+  Write(caps.plain + caps.wrap_on + caps.show_cursor + caps.clear +
+            caps.leave_screen,
+        true);
   ::tcsetattr(tty_.get(), TCSANOW, &saved_);
 }
 
@@ -129,6 +126,12 @@ void TerminalBackend::CloseGraphics() {
 
 void TerminalBackend::Write(std::string_view bytes, bool past_interrupt) {
   const Interrupt* interrupt = past_interrupt ? nullptr : settings_.interrupt;
+  if (write_cut_ && tty_) {
+    // A sequence cut short before is cancelled (CAN), so that it swallows
+    // nothing of these bytes.
+    write_cut_ = false;
+    Write("\x18", past_interrupt);
+  }
   while (tty_ && !bytes.empty()) {
     const ssize_t n = ::write(tty_.get(), bytes.data(), bytes.size());
     if (n > 0) {
@@ -259,7 +262,12 @@ void TerminalBackend::Present(const Display& display, bool all) {
       LooksOf(ReadTermScreen(display, caps.picture), PaletteOf(display), caps);
   const std::string paint = PaintTerm(shown_ ? &*shown_ : nullptr, next, caps);
   Write(paint);
-  shown_ = std::move(next);
+  // What a cut paint left on the terminal is not known: all of it next.
+  if (write_cut_) {
+    shown_.reset();
+  } else {
+    shown_ = std::move(next);
+  }
   shown_generation_ = display.generation();
   shown_palette_ = display.palette();
   presented_us_ = SteadyUs();

@@ -81,7 +81,7 @@ class TerminalBackend : public Backend {
   termios saved_{};
   bool taken_ = false;
   bool resize_seen_ = false;
-  bool write_cut_ = false;  // bytes were dropped, maybe within a sequence
+  bool write_cut_ = false;  // the last write was cut, maybe in a sequence
   TermKeyDecoder decoder_;
   std::int64_t escape_since_us_ = 0;  // when held-back bytes arrived
   const Display* display_ = nullptr;
