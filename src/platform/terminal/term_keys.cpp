@@ -87,6 +87,16 @@ constexpr std::array kSequences{
     Sequence{"\x1b[21~",        KeyOf(ExtendedKey::kF10)},
 };
 // clang-format on
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kSequences.size(); ++i) {
+        for (std::size_t j = i + 1; j < kSequences.size(); ++j) {
+          if (kSequences[i].bytes == kSequences[j].bytes) return false;
+        }
+      }
+      return true;
+    }(),
+    "each sequence is in kSequences once");
 
 // The longest parameter kept: no key has more digits, and a longer one is
 // no key (it is never read as a number, so it cannot overflow one).
