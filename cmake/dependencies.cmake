@@ -33,6 +33,13 @@ if(NOT SPEECHD_INCLUDE_DIR)
   message(FATAL_ERROR "speech-dispatcher's client header libspeechd.h is "
                       "missing: install Debian's libspeechd-dev")
 endif()
+# The terminal edition asks the terminfo database what a terminal can do.
+find_path(TINFO_INCLUDE_DIR term.h)
+find_library(TINFO_LIBRARY tinfo)
+if(NOT TINFO_INCLUDE_DIR OR NOT TINFO_LIBRARY)
+  message(FATAL_ERROR "libtinfo (terminfo) is missing: install Debian's "
+                      "libncurses-dev")
+endif()
 find_package(Cups)
 if(NOT CUPS_FOUND)
   message(FATAL_ERROR "libcups is missing: install Debian's libcups2-dev")

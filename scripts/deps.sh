@@ -19,7 +19,8 @@ packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
           zlib1g-dev libcups2-dev libdbus-1-dev libspeechd-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream appstream-compose
-          xvfb xdotool openbox x11-utils valgrind python3 tmux)
+          xvfb xdotool openbox x11-utils valgrind python3 tmux
+          libncurses-dev screen)
 # Each group named adds its packages; with one or more groups, the base
 # set is left to a call without any.
 groups=("$@")

@@ -27,7 +27,9 @@
 #include "platform/host/trace_files.h"
 #include "platform/printers/printer_destination.h"
 #include "platform/sdl/window_module.h"
+#include "platform/terminal/job_signals.h"
 #include "platform/terminal/plain_backend.h"
+#include "platform/terminal/term_caps.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace {
@@ -37,15 +39,35 @@ using namespace chirovista;
 // Where the program shows itself.
 enum class Edition { kWindow, kHeadless, kTerminal, kPlain };
 
+// What the terminal TERM names can do. A TERM that the terminfo database
+// does not know is taken for what nearly every terminal is: ANSI, with the
+// alternate screen and 16 colours (24-bit by COLORTERM).
+TermCaps TerminalCaps(const Options& options) {
+  const char* term = std::getenv("TERM");
+  const char* colorterm = std::getenv("COLORTERM");
+  const bool utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                 std::getenv("LANG"));
+  if (auto caps = ReadTermCaps(term, colorterm, utf8, options.braille)) {
+    return *std::move(caps);
+  }
+  const std::string_view depth = colorterm == nullptr ? "" : colorterm;
+  TermCaps caps =
+      AnsiCaps(depth == "truecolor" || depth == "24bit" ? TermColours::k24Bit
+                                                        : TermColours::k16);
+  caps.utf8 = utf8;
+  if (!utf8 || options.braille == false) caps.picture = PictureGlyphs::kBlanks;
+  return caps;
+}
+
 Edition ChosenEdition(const Options& options) {
   if (options.headless) return Edition::kHeadless;
   if (options.plain) return Edition::kPlain;
   if (!options.terminal) return Edition::kWindow;
-  // A terminal that cannot place text is given lines.
+  // A terminal that cannot place text (dumb, or none named) is given lines.
   const char* term = std::getenv("TERM");
-  const bool dumb = term == nullptr || std::string_view(term).empty() ||
-                    std::string_view(term) == "dumb";
-  return dumb ? Edition::kPlain : Edition::kTerminal;
+  if (term == nullptr || *term == '\0') return Edition::kPlain;
+  return CanPlaceText(TerminalCaps(options)) ? Edition::kTerminal
+                                             : Edition::kPlain;
 }
 
 // The program ends before it runs: `status`, with `problem` said.
@@ -88,11 +110,7 @@ std::unique_ptr<Backend> MakeTextBackend(Edition edition,
       TerminalSettings terminal;
       terminal.mute = options.mute;
       terminal.interrupt = &interrupt;
-      const char* colorterm = std::getenv("COLORTERM");
-      if (colorterm != nullptr && (std::string_view(colorterm) == "truecolor" ||
-                                   std::string_view(colorterm) == "24bit")) {
-        terminal.colours = TermColours::k24Bit;
-      }
+      terminal.caps = TerminalCaps(options);
       return std::make_unique<TerminalBackend>(std::move(terminal));
     }
     case Edition::kWindow:
@@ -218,7 +236,13 @@ int main(int argc, char** argv) {
   // The window backend first, while this is the program's only thread, and
   // then the signal watch, before anything can wait.
   std::unique_ptr<Backend> window;
-  if (ChosenEdition(options) == Edition::kWindow) {
+  const Edition edition = ChosenEdition(options);
+  // A stop is the terminal's backends' to answer: they give the terminal
+  // back first. Blocked while this is the only thread, for every thread.
+  if (edition == Edition::kTerminal || edition == Edition::kPlain) {
+    BlockJobSignals();
+  }
+  if (edition == Edition::kWindow) {
     std::string problem;
     window = MakeWindow(options, problem);
     if (window == nullptr) return Said({kExitFatal, problem});

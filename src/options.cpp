@@ -41,8 +41,10 @@ constexpr std::array kOptions{
                 }},
     OptionEntry{"--terminal", "",
                 "draw in this terminal (over SSH, on the console):\n"
-                "text as text, the picture in braille patterns,\n"
-                "tones as the bell; a dumb TERM gives --plain",
+                "text as text, the picture in braille patterns\n"
+                "(blanks on the Linux console), tones as the bell,\n"
+                "what TERM's terminfo entry has; a terminal that\n"
+                "cannot place text (TERM=dumb) gives --plain",
                 [](const std::string&, Options& o) {
                   o.terminal = true;
                   return std::string();
@@ -54,6 +56,19 @@ constexpr std::array kOptions{
                 "Enter); no escape sequences, no picture",
                 [](const std::string&, Options& o) {
                   o.plain = true;
+                  return std::string();
+                }},
+    OptionEntry{"--picture", "STYLE",
+                "terminal: the picture in braille (2 x 4 dots a\n"
+                "cell, where the font has them) or blanks (a\n"
+                "colour a cell, as every console font can show;\n"
+                "the default on the Linux console)",
+                [](const std::string& v, Options& o) {
+                  if (v != "braille" && v != "blanks") {
+                    return "--picture takes braille or blanks, not " +
+                           Printable(v);
+                  }
+                  o.braille = v == "braille";
                   return std::string();
                 }},
     OptionEntry{"--keys", "SCRIPT", "keys to type, in key script notation",
@@ -215,7 +230,8 @@ std::string MakeUsage() {
       "\n"
       "Exit status: 0 normal end, 1 after a device failure report, a failed\n"
       "print command, print job or trace, 2 bad command line or key script,\n"
-      "3 key script used up, 129/130/143 after SIGHUP/SIGINT/SIGTERM.\n";
+      "3 key script used up, 129/130/131/143 after SIGHUP/SIGINT/SIGQUIT/\n"
+      "SIGTERM.\n";
   return text;
 }
 

@@ -17,6 +17,8 @@ struct Options {
   bool headless = false;
   bool terminal = false;  // the terminal edition
   bool plain = false;     // the plain line mode
+  // The terminal's picture in braille (true) or blanks; unset: its default.
+  std::optional<bool> braille;
   std::optional<std::string> keys;
   std::optional<std::string> keys_file;
   std::optional<std::string> trace_dir;

@@ -42,7 +42,7 @@ TEST_F(CommandLine, HelpAndVersion) {
   for (const char* option :
        {"--headless", "--keys", "--keys-file", "--trace", "--printer", "--date",
         "--no-ega", "--scale", "--fullscreen", "--aspect", "--mute", "--speech",
-        "--no-speech", "--version"}) {
+        "--no-speech", "--picture", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const ChildResult version = RunProgramWith({"--version"});
@@ -66,6 +66,7 @@ TEST_F(CommandLine, BadInputIsOneLineAndExitTwo) {
       {{"--headless", "--trace", file + "/sub"}, "cli-a-file/sub"},
       {{"--scale", "0"}, "--scale"},
       {{"--aspect", "16:9"}, "16:9"},
+      {{"--terminal", "--picture", "dots"}, "dots"},
       {{"--headless=yes"}, "--headless"},
       {{"--speech", "--no-speech"}, "--no-speech"},
       {{"--speech=yes"}, "--speech"},
@@ -294,10 +295,11 @@ TEST_F(CommandLine, ARunWithoutAWindowLoadsOnlyWhatItUses) {
       RunChild({"--headless", "--keys", "{Enter} [00000000] P {Enter} N"},
                dir.path(), "export LD_DEBUG=files;");
   ASSERT_EQ(run.status, 0) << run.err;
-  // (and the sanitizers' runtimes, in a sanitized build)
-  const std::set<std::string> expected = {"libc.so.6",      "libm.so.6",
-                                          "libz.so.1",      "libgcc_s.so.1",
-                                          "libstdc++.so.6", "libpng16.so.16"};
+  // (and the sanitizers' runtimes, in a sanitized build; terminfo's small
+  // library, which the terminal edition reads TERM's entry with)
+  const std::set<std::string> expected = {
+      "libc.so.6",      "libm.so.6",      "libz.so.1",    "libgcc_s.so.1",
+      "libstdc++.so.6", "libpng16.so.16", "libtinfo.so.6"};
   std::set<std::string> loaded;
   std::istringstream lines(run.err);
   for (std::string line; std::getline(lines, line);) {

@@ -32,7 +32,8 @@ LAYERS = {
     "platform/sdl": (PROGRAM + ["platform/host"],
                      ["std", "os", "sdl", "dbus", "speechd"]),
     "platform/web": (PROGRAM, ["std", "emscripten"]),
-    "platform/terminal": (PROGRAM + ["platform/host"], ["std", "os"]),
+    "platform/terminal": (PROGRAM + ["platform/host"],
+                          ["std", "os", "terminfo"]),
     "reading": (PROGRAM, ["std"]),
     "screen": (PROGRAM + ["reading"], ["std"]),
     "picture": (PROGRAM + ["reading", "screen"], ["std"]),
@@ -60,9 +61,10 @@ KIND_NAMES = {"std": "the C++ library", "compiler": "the compiler",
               "os": "the OS", "cups": "libcups", "zlib": "zlib",
               "freetype": "FreeType", "png": "libpng", "sdl": "SDL",
               "emscripten": "emscripten", "dbus": "libdbus",
-              "speechd": "speech-dispatcher's client"}
+              "speechd": "speech-dispatcher's client",
+              "terminfo": "terminfo (libtinfo)"}
 # Libraries whose types stay inside the .cpp that talks to them.
-HIDDEN = {"cups", "freetype", "zlib", "png", "dbus", "speechd"}
+HIDDEN = {"cups", "freetype", "zlib", "png", "dbus", "speechd", "terminfo"}
 
 STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv
@@ -110,6 +112,8 @@ def outside_kind(name):
         return "speechd"
     if name == "emscripten.h" or name.startswith("emscripten/"):
         return "emscripten"
+    if name == "term.h":
+        return "terminfo"
     return None
 
 

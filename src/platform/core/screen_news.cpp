@@ -34,6 +34,34 @@ bool IsWordCharacter(char32_t c) {
   }
 }
 
+// A word that only decorates: one sign, not a letter or digit, three times
+// or more ("*****", "...."), which a listener would hear counted out.
+bool IsDecoration(std::string_view word) {
+  const std::vector<char32_t> signs = DecodeUtf8(word);
+  if (signs.size() < 3 || IsWordCharacter(signs[0])) return false;
+  for (const char32_t c : signs) {
+    if (c != signs[0]) return false;
+  }
+  return true;
+}
+
+// `words` without the words that only decorate.
+std::string WithoutDecoration(std::string_view words) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < words.size()) {
+    std::size_t end = words.find(' ', start);
+    if (end == std::string_view::npos) end = words.size();
+    const std::string_view word = words.substr(start, end - start);
+    if (!word.empty() && !IsDecoration(word)) {
+      if (!kept.empty()) kept += ' ';
+      kept += word;
+    }
+    start = end + 1;
+  }
+  return kept;
+}
+
 }  // namespace
 
 WordRows ReadWordRows(std::string_view screen_text) {
@@ -54,8 +82,7 @@ WordRows ReadWordRows(std::string_view screen_text) {
         has_word = has_word || IsWordCharacter(c);
       }
     }
-    while (!words.empty() && words.back() == ' ') words.pop_back();
-    if (has_word) rows[row] = words;
+    if (has_word) rows[row] = WithoutDecoration(words);
     ++row;
     start = end + 1;
   }

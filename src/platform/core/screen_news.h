@@ -11,7 +11,8 @@
 namespace chirovista {
 
 // Row number (from 1) -> the row's words: frames, blocks and U+FFFD taken
-// out, runs of spaces made one, rows without a letter or digit left out.
+// out, runs of spaces made one, words of one sign repeated ("*****", "....")
+// left out as decoration, rows without a letter or digit left out.
 using WordRows = std::map<int, std::string>;
 WordRows ReadWordRows(std::string_view screen_text);
 

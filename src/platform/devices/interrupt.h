@@ -37,8 +37,8 @@ class Interrupt {
   std::atomic<int> signal_{0};
 };
 
-// 129, 130 or 143 for SIGHUP, SIGINT and SIGTERM; the shell's 128 + N for
-// any other.
+// 129, 130, 131 or 143 for SIGHUP, SIGINT, SIGQUIT and SIGTERM: the
+// shell's 128 + N.
 int ExitStatusOfSignal(int number);
 
 // The end of a program that `number` asked to stop.

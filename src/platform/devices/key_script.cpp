@@ -21,10 +21,10 @@ struct NamedKey {
 // table.
 // clang-format off
 constexpr std::array<NamedKey, 9> kNamedChars{{
-    {"Enter", Key::Char(13)},      {"Esc", Key::Char(27)},
-    {"Space", Key::Char(32)},      {"Tab", Key::Char(9)},
-    {"Backspace", Key::Char(8)},   {"LBrace", Key::Char('{')},
-    {"RBrace", Key::Char('}')},    {"LBracket", Key::Char('[')},
+    {"Enter", Key::Char(kEnter)},         {"Esc", Key::Char(kEsc)},
+    {"Space", Key::Char(' ')},            {"Tab", Key::Char(kTab)},
+    {"Backspace", Key::Char(kBackspace)}, {"LBrace", Key::Char('{')},
+    {"RBrace", Key::Char('}')},           {"LBracket", Key::Char('[')},
     {"RBracket", Key::Char(']')},
 }};
 // clang-format on

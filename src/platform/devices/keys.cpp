@@ -21,10 +21,17 @@ std::optional<Key> AltKey(char c) {
   return std::nullopt;
 }
 
-std::string KeyBuffer::TakePollText() {
-  if (keys_.empty()) return {};
+Key KeyBuffer::Leave() {
   const Key key = keys_.front();
   keys_.pop_front();
+  last_left_ = key;
+  ++left_;
+  return key;
+}
+
+std::string KeyBuffer::TakePollText() {
+  if (keys_.empty()) return {};
+  const Key key = Leave();
   if (key.extended) {
     return std::string{'\0', static_cast<char>(key.scan)};
   }
@@ -33,8 +40,7 @@ std::string KeyBuffer::TakePollText() {
 
 std::string KeyBuffer::TakeWaitText() {
   if (keys_.empty()) return {};
-  const Key key = keys_.front();
-  keys_.pop_front();
+  const Key key = Leave();
   return std::string(1, static_cast<char>(key.extended ? 0 : key.code));
 }
 

@@ -11,6 +11,8 @@
 
 namespace chirovista {
 
+inline constexpr char kBackspace = 8;
+inline constexpr char kTab = 9;
 inline constexpr char kEnter = 13;
 inline constexpr char kEsc = 27;
 
@@ -111,7 +113,11 @@ class KeyBuffer {
   }
   bool empty() const { return keys_.empty(); }
   std::size_t size() const { return keys_.size(); }
-  void Clear() { keys_.clear(); }
+  void Clear() {
+    if (!keys_.empty()) last_left_ = keys_.back();
+    left_ += keys_.size();
+    keys_.clear();
+  }
 
   // The first key as a poll reads it: one character, or code 0 and the scan
   // code for an extended key. Empty when no key waits.
@@ -124,11 +130,20 @@ class KeyBuffer {
   // heard since it last looked.
   std::uint64_t pushed() const { return pushed_; }
   Key last_pushed() const { return last_pushed_; }
+  // How many keys ever left the buffer (read or cleared), and the last of
+  // them: what the program has heard of keys typed ahead.
+  std::uint64_t left() const { return left_; }
+  Key last_left() const { return last_left_; }
 
  private:
+  // The first key, now leaving.
+  Key Leave();
+
   std::deque<Key> keys_;
   std::uint64_t pushed_ = 0;
   Key last_pushed_;
+  std::uint64_t left_ = 0;
+  Key last_left_;
 };
 
 }  // namespace chirovista

@@ -27,6 +27,7 @@ sigset_t WatchedSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGQUIT);
   return set;
 }
 
@@ -70,7 +71,7 @@ void SignalWatch::GiveUp(const sigset_t& set, const std::string& why) {
   signal_fd_.reset();
   stop_fd_.reset();
   SayOnStderr("cannot watch for signals (" + why +
-              "): SIGINT, SIGTERM and SIGHUP end the program at once, "
+              "): SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program at once, "
               "without its clean-up");
 }
 

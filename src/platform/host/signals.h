@@ -1,5 +1,5 @@
-// SIGINT, SIGTERM and SIGHUP, turned from asynchronous signals into the
-// Interrupt that the program reads at its next key read and that every
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT, turned from asynchronous signals into
+// the Interrupt that the program reads at its next key read and that every
 // blocking wait watches, so that the program ends through its own clean-up.
 // A thread waits for them; no code runs in a signal handler.
 #pragma once

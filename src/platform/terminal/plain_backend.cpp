@@ -31,6 +31,10 @@ void SayLines(const std::vector<std::string>& lines,
 
 PlainBackend::PlainBackend(PlainSettings settings)
     : settings_(std::move(settings)), narrator_(settings_.pictures) {
+  TakeKeys();
+}
+
+void PlainBackend::TakeKeys() {
   // A terminal gives its keys as they are typed, not a line at a time.
   if (::tcgetattr(STDIN_FILENO, &saved_) == 0) {
     termios keys = saved_;
@@ -39,6 +43,14 @@ PlainBackend::PlainBackend(PlainSettings settings)
     keys.c_cc[VTIME] = 0;
     tty_changed_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
   }
+}
+
+void PlainBackend::StopAndResume() {
+  if (tty_changed_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  tty_changed_ = false;
+  StopLikeSigtstp();
+  signals_.Take();  // the SIGCONT that woke the program
+  TakeKeys();
 }
 
 PlainBackend::~PlainBackend() {
@@ -50,11 +62,16 @@ bool PlainBackend::OpenGraphics(std::string& /*reason*/) { return true; }
 void PlainBackend::CloseGraphics() {}
 
 bool PlainBackend::Await(KeyBuffer& keys, int timeout_ms) {
-  pollfd fds[2] = {{ended_ ? -1 : STDIN_FILENO, POLLIN, 0}, {-1, POLLIN, 0}};
+  pollfd fds[3] = {{ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                   {-1, POLLIN, 0},
+                   {signals_.fd(), POLLIN, 0}};
   if (settings_.interrupt != nullptr) fds[1].fd = settings_.interrupt->fd();
-  const int ready = ::poll(fds, 2, timeout_ms);
+  const int ready = ::poll(fds, 3, timeout_ms);
   if (settings_.interrupt != nullptr && settings_.interrupt->signal() != 0) {
     return false;
+  }
+  if ((fds[2].revents & POLLIN) != 0 && signals_.Take().stop) {
+    StopAndResume();
   }
   if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
     return true;
@@ -71,21 +88,27 @@ bool PlainBackend::Await(KeyBuffer& keys, int timeout_ms) {
     const bool lf_after_cr = byte == '\n' && after_cr_;
     after_cr_ = byte == '\r';
     if (lf_after_cr) continue;
-    keys.Push(Key::Char(byte == '\n' || byte == '\r' ? 13 : byte));
+    keys.Push(Key::Char(byte == '\n' || byte == '\r' ? kEnter : byte));
   }
   return true;
 }
 
 void PlainBackend::SayChanges(const Display& display, const KeyBuffer* keys) {
   const std::string text = ScreenText(display);
+  // The keys heard are those the program has read: with keys typed ahead,
+  // the ones still waiting are not answered yet.
   const Telling telling =
-      keys != nullptr ? narrator_.Tell(text, *keys) : narrator_.Tell(text);
+      keys != nullptr ? narrator_.Tell(text, keys->left(), keys->last_left())
+                      : narrator_.Tell(text);
   const std::vector<std::string> lines = telling.Said();
   if (!lines.empty()) SayLines(lines, settings_.interrupt);
 }
 
-void PlainBackend::Pump(const Display& /*display*/, KeyBuffer& keys) {
+void PlainBackend::Pump(const Display& display, KeyBuffer& keys) {
   Await(keys, 0);
+  // A key typed ahead is read without a wait: what the program shows before
+  // it reads one is said now, as a wait would say it.
+  if (!keys.empty()) SayChanges(display, &keys);
 }
 
 void PlainBackend::WaitForInput(const Display& display, KeyBuffer& keys) {

@@ -14,6 +14,7 @@
 #include "platform/core/narrator.h"
 #include "platform/devices/backend.h"
 #include "platform/devices/interrupt.h"
+#include "platform/terminal/job_signals.h"
 
 namespace chirovista {
 
@@ -51,7 +52,14 @@ class PlainBackend : public Backend {
   // keys heard meanwhile.
   void SayChanges(const Display& display, const KeyBuffer* keys);
 
+  // Gives standard input's terminal its settings back, stops as asked, and
+  // takes it again when continued.
+  void StopAndResume();
+  // Sets the keys' mode on standard input's terminal, if it is one.
+  void TakeKeys();
+
   PlainSettings settings_;
+  JobSignals signals_;
   termios saved_{};
   bool tty_changed_ = false;
   bool ended_ = false;     // standard input is at its end

@@ -3,13 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/devices/message.h"
@@ -20,9 +18,6 @@
 namespace chirovista {
 namespace {
 
-// Alternate screen, no cursor, no wrap at the last column, cleared.
-constexpr std::string_view kTake = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
-constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // While the program draws, the terminal is brought up to date this often.
 constexpr std::int64_t kDrawIntervalUs = 50'000;
 // A terminal that takes no output for this long is not waited for.
@@ -45,10 +40,25 @@ bool TerminalBackend::OpenGraphics(std::string& reason) {
   if (taken_) return true;
   tty_.reset(::open(settings_.device.c_str(),
                     O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-  if (!tty_ || ::tcgetattr(tty_.get(), &saved_) != 0) {
+  if (!tty_) {
     reason = "no terminal to draw in: " + settings_.device + ": " +
              std::strerror(errno);
+    return false;
+  }
+  if (!Take(reason)) {
     tty_.reset();
+    return false;
+  }
+  // Lines on stderr would land on the screen: they wait for the end.
+  if (::isatty(STDERR_FILENO) != 0) HoldStderrLines(true);
+  AwaitSize();
+  return true;
+}
+
+bool TerminalBackend::Take(std::string& reason) {
+  if (::tcgetattr(tty_.get(), &saved_) != 0) {
+    reason = "no terminal to draw in: " + settings_.device + ": " +
+             std::strerror(errno);
     return false;
   }
   termios raw = saved_;
@@ -65,31 +75,48 @@ bool TerminalBackend::OpenGraphics(std::string& reason) {
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   if (::tcsetattr(tty_.get(), TCSANOW, &raw) != 0) {
     reason = std::string("cannot set up the terminal: ") + std::strerror(errno);
-    tty_.reset();
     return false;
   }
   taken_ = true;
-  // SIGWINCH is blocked in every thread (main), so a signalfd reads it.
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  resized_.reset(::signalfd(-1, &winch, SFD_CLOEXEC | SFD_NONBLOCK));
-  Write(kTake);
-  // Lines on stderr would land on the screen: they wait for the end.
-  if (::isatty(STDERR_FILENO) != 0) HoldStderrLines(true);
-  AwaitSize();
+  const TermCaps& caps = settings_.caps;
+  Write(caps.enter_screen + caps.hide_cursor + caps.wrap_off + caps.plain +
+        caps.clear);
+  shown_.reset();
   return true;
+}
+
+void TerminalBackend::GiveBack() {
+  const TermCaps& caps = settings_.caps;
+  // Output stopped (a tcflow from elsewhere, or Ctrl+S before the program
+  // took the terminal) would hold the giving back: it flows again, and what
+  // a stalled link does not take in a while is dropped.
+  ::tcflow(tty_.get(), TCOON);
+  // The program's screen is cleared first: a terminal without an alternate
+  // screen, or one that ignores it (GNU screen without altscreen), shows
+  // the shell a clean screen; on the alternate screen it is not seen.
+  Write(caps.plain + caps.wrap_on + caps.show_cursor + caps.clear +
+            caps.leave_screen,
+        true);
+  ::tcsetattr(tty_.get(), TCSANOW, &saved_);
 }
 
 void TerminalBackend::Restore() {
   if (!taken_) return;
   taken_ = false;
-  Write(kGiveBack);
-  ::tcsetattr(tty_.get(), TCSANOW, &saved_);
+  GiveBack();
   HoldStderrLines(false);
   tty_.reset();
-  resized_.reset();
   shown_.reset();
+}
+
+void TerminalBackend::StopAndResume() {
+  GiveBack();
+  taken_ = false;
+  StopLikeSigtstp();
+  signals_.Take();  // the SIGCONT that woke the program
+  std::string reason;
+  if (!Take(reason)) throw ProgramEnd{kExitFatal, reason};
+  AwaitSize();
 }
 
 void TerminalBackend::CloseGraphics() {
@@ -97,7 +124,14 @@ void TerminalBackend::CloseGraphics() {
   Restore();
 }
 
-void TerminalBackend::Write(std::string_view bytes) {
+void TerminalBackend::Write(std::string_view bytes, bool past_interrupt) {
+  const Interrupt* interrupt = past_interrupt ? nullptr : settings_.interrupt;
+  if (write_cut_ && tty_) {
+    // A sequence cut short before is cancelled (CAN), so that it swallows
+    // nothing of these bytes.
+    write_cut_ = false;
+    Write("\x18", past_interrupt);
+  }
   while (tty_ && !bytes.empty()) {
     const ssize_t n = ::write(tty_.get(), bytes.data(), bytes.size());
     if (n > 0) {
@@ -105,16 +139,14 @@ void TerminalBackend::Write(std::string_view bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      // A terminal that stops taking output (flow control, a stalled
-      // connection) is waited for a while, never past a signal.
-      pollfd fds[2] = {{tty_.get(), POLLOUT, 0}, {-1, POLLIN, 0}};
-      if (settings_.interrupt != nullptr) fds[1].fd = settings_.interrupt->fd();
-      if (::poll(fds, 2, kWriteWaitMs) > 0 && fds[1].revents == 0 &&
-          (fds[0].revents & POLLOUT) != 0) {
-        continue;
-      }
+    // A terminal that stops taking output (flow control, a stalled
+    // connection) is waited for a while, never past a signal unless asked.
+    if (n < 0 && errno == EAGAIN &&
+        WaitForFd(tty_.get(), POLLOUT, kWriteWaitMs, interrupt) ==
+            WaitResult::kReady) {
+      continue;
     }
+    write_cut_ = true;
     return;  // gone (hung up) or stuck: the rest is not shown
   }
 }
@@ -136,24 +168,25 @@ void TerminalBackend::AwaitSize() {
   int rows = 0;
   bool said = false;
   while (taken_ && !LargeEnough(columns, rows)) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "\x1b[0m\x1b[2J\x1b[HCHIROVISTA needs a terminal of 80 x 25"
-                  "\x1b[2;1Hthis one is %d x %d: make it larger"
-                  "\x1b[3;1H(Esc quits)",
-                  columns, rows);
-    Write(text);
+    const TermCaps& caps = settings_.caps;
+    Write(caps.plain + caps.clear + caps.MoveTo(0, 0) +
+          "CHIROVISTA needs a terminal of 80 x 25" + caps.MoveTo(1, 0) +
+          "this one is " + std::to_string(columns) + " x " +
+          std::to_string(rows) + ": make it larger" + caps.MoveTo(2, 0) +
+          "(Esc quits)");
     said = true;
     KeyBuffer keys;
     if (!Await(&keys, -1)) {
       throw EndBySignal(settings_.interrupt->signal());
     }
     while (!keys.empty()) {
-      if (keys.TakeWaitText() == "\x1b") throw ProgramEnd{kExitNormal, ""};
+      if (keys.TakeWaitText() == std::string(1, kEsc)) {
+        throw ProgramEnd{kExitNormal, ""};
+      }
     }
   }
   if (said) {
-    Write("\x1b[0m\x1b[2J");
+    Write(settings_.caps.plain + settings_.caps.clear);
     shown_.reset();
   }
 }
@@ -173,7 +206,7 @@ bool TerminalBackend::Await(KeyBuffer* keys, int timeout_ms) {
     timeout_ms = timeout_ms < 0 ? wait : std::min(timeout_ms, wait);
   }
   pollfd fds[3] = {
-      {tty_.get(), POLLIN, 0}, {resized_.get(), POLLIN, 0}, {-1, POLLIN, 0}};
+      {tty_.get(), POLLIN, 0}, {signals_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
   if (settings_.interrupt != nullptr) fds[2].fd = settings_.interrupt->fd();
   const int ready = ::poll(fds, 3, timeout_ms);
   if (settings_.interrupt != nullptr && settings_.interrupt->signal() != 0) {
@@ -181,10 +214,13 @@ bool TerminalBackend::Await(KeyBuffer* keys, int timeout_ms) {
   }
   if (ready < 0) return true;
   if ((fds[1].revents & POLLIN) != 0) {
-    signalfd_siginfo info{};
-    while (::read(resized_.get(), &info, sizeof info) > 0) {
+    const JobSignals::Seen seen = signals_.Take();
+    if (seen.stop) {
+      StopAndResume();
+      resize_seen_ = true;  // the size may have changed meanwhile
+    } else if (seen.resized || seen.resumed) {
+      resize_seen_ = true;  // continued from elsewhere: drawn anew
     }
-    resize_seen_ = true;
   }
   if ((fds[0].revents & POLLIN) != 0) {
     char buffer[256];
@@ -221,11 +257,17 @@ void TerminalBackend::Present(const Display& display, bool all) {
       display.palette() == shown_palette_) {
     return;
   }
-  const TermScreen next = ReadTermScreen(display);
-  const std::string paint = PaintTerm(shown_ ? &*shown_ : nullptr, next,
-                                      PaletteOf(display), settings_.colours);
+  const TermCaps& caps = settings_.caps;
+  TermLooks next =
+      LooksOf(ReadTermScreen(display, caps.picture), PaletteOf(display), caps);
+  const std::string paint = PaintTerm(shown_ ? &*shown_ : nullptr, next, caps);
   Write(paint);
-  shown_ = next;
+  // What a cut paint left on the terminal is not known: all of it next.
+  if (write_cut_) {
+    shown_.reset();
+  } else {
+    shown_ = std::move(next);
+  }
   shown_generation_ = display.generation();
   shown_palette_ = display.palette();
   presented_us_ = SteadyUs();

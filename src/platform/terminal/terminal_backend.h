@@ -1,7 +1,8 @@
-// The terminal backend: the screen drawn in an ANSI terminal's 80 x 25
-// cells (text as text, the picture in braille patterns), keys read raw as
-// they are typed, tones as the terminal's bell. For SSH and the console.
-// The terminal is given back as it was on every way out.
+// The terminal backend: the screen drawn in a terminal's 80 x 25 cells
+// with what its terminfo entry has (text as text, the picture in braille
+// patterns or blocks), keys read raw as they are typed, tones as the
+// terminal's bell. For SSH and the console. The terminal is given back as
+// it was on every way out, and while the program is stopped.
 #pragma once
 
 #include <termios.h>
@@ -14,6 +15,8 @@
 #include "platform/devices/backend.h"
 #include "platform/devices/interrupt.h"
 #include "platform/host/fd.h"
+#include "platform/terminal/job_signals.h"
+#include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_keys.h"
 #include "platform/terminal/terminal_screen.h"
 
@@ -21,7 +24,7 @@ namespace chirovista {
 
 struct TerminalSettings {
   bool mute = false;
-  TermColours colours = TermColours::k16;
+  TermCaps caps = AnsiCaps(TermColours::k16);
   const Interrupt* interrupt = nullptr;  // ends every wait; may be null
   // Opened for the screen and the keys; "/dev/tty", the controlling one.
   std::string device = "/dev/tty";
@@ -34,8 +37,9 @@ class TerminalBackend : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  // Takes the terminal (raw keys, the alternate screen, no cursor), and
-  // waits until it is at least 80 x 25; false without a terminal.
+  // Takes the terminal (raw keys, the alternate screen, no cursor, where it
+  // has them), and waits until it is at least 80 x 25; false without a
+  // terminal.
   bool OpenGraphics(std::string& reason) override;
   // Gives the terminal back as it was.
   void CloseGraphics() override;
@@ -58,19 +62,30 @@ class TerminalBackend : public Backend {
   // and waits until it has them, Esc ending the program.
   void AwaitSize();
   bool LargeEnough(int& columns, int& rows) const;
-  void Write(std::string_view bytes);
+  // Sets raw keys and writes the taking sequence; false when the terminal
+  // takes no settings.
+  bool Take(std::string& reason);
+  // Writes the giving-back sequence and the saved settings.
+  void GiveBack();
+  // Gives the terminal back, stops as asked, and takes it again when
+  // continued, the whole screen drawn anew.
+  void StopAndResume();
+  // Writes `bytes`, waiting at most `wait_ms` while the terminal takes
+  // nothing, and not past the interrupt unless `past_interrupt`.
+  void Write(std::string_view bytes, bool past_interrupt = false);
   void Restore();
 
   TerminalSettings settings_;
-  Fd tty_;      // the terminal, opened by us
-  Fd resized_;  // a signalfd for SIGWINCH
+  Fd tty_;  // the terminal, opened by us
+  JobSignals signals_;
   termios saved_{};
   bool taken_ = false;
   bool resize_seen_ = false;
+  bool write_cut_ = false;  // the last write was cut, maybe in a sequence
   TermKeyDecoder decoder_;
   std::int64_t escape_since_us_ = 0;  // when held-back bytes arrived
   const Display* display_ = nullptr;
-  std::optional<TermScreen> shown_;
+  std::optional<TermLooks> shown_;
   std::uint64_t shown_generation_ = 0;
   std::array<std::uint8_t, 16> shown_palette_{};
   std::int64_t presented_us_ = 0;

@@ -39,7 +39,24 @@ constexpr std::array<Rgb, 16> kSgrColours{{
     {255, 255, 255},
 }};
 
-TermCell ReadCell(const Display& display, int row, int col) {
+// A drawn cell as a blank in one colour: the cell's most common colour
+// other than its fill `fill` where it has one, so that a line one pixel thin
+// still shows (thickened to its cells), else the fill.
+TermCell BlankCell(const std::array<int, 16>& counts, int fill) {
+  TermCell cell;
+  cell.bg = static_cast<std::uint8_t>(fill);
+  int best_count = 0;
+  for (int c = 0; c < 16; ++c) {
+    if (c != fill && counts[static_cast<std::size_t>(c)] > best_count) {
+      cell.bg = static_cast<std::uint8_t>(c);
+      best_count = counts[static_cast<std::size_t>(c)];
+    }
+  }
+  return cell;
+}
+
+TermCell ReadCell(const Display& display, int row, int col,
+                  PictureGlyphs picture) {
   int glyph_colour = 0;
   const int code = CellCode(display, row, col, &glyph_colour);
   const int x0 = (col - 1) * kCellWidth;
@@ -73,6 +90,7 @@ TermCell ReadCell(const Display& display, int row, int col) {
     return cell;
   }
   const int bg = most(-1);
+  if (picture == PictureGlyphs::kBlanks) return BlankCell(counts, bg);
   const int fg = most(bg);
   std::uint8_t dots = 0;
   for (int px = 0; px < 2; ++px) {
@@ -95,30 +113,48 @@ TermCell ReadCell(const Display& display, int row, int col) {
   return cell;
 }
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+// How bright `rgb` looks (0-255), for telling light from dark.
+int Luma(Rgb rgb) { return (299 * rgb.r + 587 * rgb.g + 114 * rgb.b) / 1000; }
 
-void AppendColour(std::string& out, bool background, Rgb rgb,
-                  TermColours colours) {
-  if (colours == TermColours::k24Bit) {
-    out += background ? "48;2;" : "38;2;";
-    AppendNumber(out, rgb.r);
-    out += ';';
-    AppendNumber(out, rgb.g);
-    out += ';';
-    AppendNumber(out, rgb.b);
-    return;
+std::string Direct(bool background, Rgb rgb) {
+  return std::string(background ? "\x1b[48;2;" : "\x1b[38;2;") +
+         std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' +
+         std::to_string(rgb.b) + 'm';
+}
+
+std::string StyleOf(Rgb fg, Rgb bg, const TermCaps& caps) {
+  std::string style = caps.plain;
+  const int fg_sgr = NearestSgrColour(fg);
+  switch (caps.colours) {
+    case TermColours::kNone:
+      if (Luma(bg) > Luma(fg)) style += caps.reverse;
+      if (fg_sgr >= 8) style += caps.bold;
+      break;
+    case TermColours::k8:
+      // Bright foregrounds as bold (the console shows them bright); the
+      // backgrounds as the nearest of the 8 there are.
+      if (fg_sgr >= 8) style += caps.bold;
+      style += caps.foreground[static_cast<std::size_t>(fg_sgr % 8)];
+      style +=
+          caps.background[static_cast<std::size_t>(NearestSgrColour(bg, 8))];
+      break;
+    case TermColours::k16:
+      style += caps.foreground[static_cast<std::size_t>(fg_sgr)];
+      style += caps.background[static_cast<std::size_t>(NearestSgrColour(bg))];
+      break;
+    case TermColours::k24Bit:
+      style += Direct(false, fg) + Direct(true, bg);
+      break;
   }
-  const int sgr = NearestSgrColour(rgb);
-  const int base = background ? (sgr < 8 ? 40 : 100) : (sgr < 8 ? 30 : 90);
-  AppendNumber(out, base + sgr % 8);
+  return style;
 }
 
 }  // namespace
 
-int NearestSgrColour(Rgb rgb) {
+int NearestSgrColour(Rgb rgb, int count) {
   int best = 0;
   int best_distance = std::numeric_limits<int>::max();
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < count; ++i) {
     const Rgb& c = kSgrColours[static_cast<std::size_t>(i)];
     const int dr = c.r - rgb.r;
     const int dg = c.g - rgb.g;
@@ -132,12 +168,36 @@ int NearestSgrColour(Rgb rgb) {
   return best;
 }
 
-TermScreen ReadTermScreen(const Display& display) {
+char AsciiStandIn(char32_t ch) {
+  if (ch < 0x80) return static_cast<char>(ch);
+  switch (ch) {
+    case 0x2500:  // ─
+    case 0x2501:  // ━
+      return '-';
+    case 0x2502:  // │
+    case 0x2503:  // ┃
+    case 0x2551:  // ║
+      return '|';
+    case 0x2550:  // ═
+      return '=';
+    default:
+      break;
+  }
+  if (ch >= 0x2500 && ch <= 0x257F) return '+';
+  if (ch == 0x2800) return ' ';  // an empty braille pattern
+  if ((ch >= 0x2580 && ch <= 0x259F) || (ch > 0x2800 && ch <= 0x28FF)) {
+    return '#';
+  }
+  return '?';
+}
+
+TermScreen ReadTermScreen(const Display& display, PictureGlyphs picture) {
   TermScreen screen;
   for (int row = 1; row <= Display::kRows; ++row) {
     for (int col = 1; col <= Display::kColumns; ++col) {
       screen[static_cast<std::size_t>((row - 1) * Display::kColumns + col -
-                                      1)] = ReadCell(display, row, col);
+                                      1)] =
+          ReadCell(display, row, col, picture);
     }
   }
   return screen;
@@ -150,38 +210,45 @@ TermPalette PaletteOf(const Display& display) {
   return palette;
 }
 
-std::string PaintTerm(const TermScreen* from, const TermScreen& to,
-                      const TermPalette& palette, TermColours colours) {
+TermLooks LooksOf(const TermScreen& screen, const TermPalette& palette,
+                  const TermCaps& caps) {
+  TermLooks looks;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    const TermCell& cell = screen[i];
+    looks[i].ch = cell.ch;
+    looks[i].style = StyleOf(palette[cell.fg], palette[cell.bg], caps);
+  }
+  return looks;
+}
+
+std::string PaintTerm(const TermLooks* from, const TermLooks& to,
+                      const TermCaps& caps) {
   std::string out;
   int cursor = -1;  // the cell the terminal's cursor is at, when known
-  int fg = -1;
-  int bg = -1;
-  for (int i = 0; i < static_cast<int>(to.size()); ++i) {
-    const TermCell& cell = to[static_cast<std::size_t>(i)];
-    if (from != nullptr && (*from)[static_cast<std::size_t>(i)] == cell) {
+  const std::string* style = nullptr;  // the style the terminal has
+  const int cells =
+      static_cast<int>(to.size()) - (caps.last_cell_scrolls ? 1 : 0);
+  for (int i = 0; i < cells; ++i) {
+    const TermLook& look = to[static_cast<std::size_t>(i)];
+    if (from != nullptr && (*from)[static_cast<std::size_t>(i)] == look) {
       continue;
     }
     if (cursor != i) {
-      out += "\x1b[";
-      AppendNumber(out, i / Display::kColumns + 1);
-      out += ';';
-      AppendNumber(out, i % Display::kColumns + 1);
-      out += 'H';
+      out += caps.MoveTo(i / Display::kColumns, i % Display::kColumns);
     }
-    if (cell.fg != fg || cell.bg != bg) {
-      out += "\x1b[0;";
-      AppendColour(out, false, palette[cell.fg], colours);
-      out += ';';
-      AppendColour(out, true, palette[cell.bg], colours);
-      out += 'm';
-      fg = cell.fg;
-      bg = cell.bg;
+    if (style == nullptr || *style != look.style) {
+      out += look.style;
+      style = &look.style;
     }
-    AppendUtf8(out, cell.ch);
+    if (caps.utf8) {
+      AppendUtf8(out, look.ch);
+    } else {
+      out += AsciiStandIn(look.ch);
+    }
     // Past the last column the cursor stays put (no wrap): move it anew.
     cursor = (i + 1) % Display::kColumns == 0 ? -1 : i + 1;
   }
-  if (!out.empty()) out += "\x1b[0m";
+  if (!out.empty()) out += caps.plain;
   return out;
 }
 

@@ -1,6 +1,7 @@
 // The EGA screen as a terminal's 80 x 25 character cells: text as its
-// characters in their colours, the picture as braille patterns, and the
-// escape sequences that bring a terminal from one such screen to the next.
+// characters in their colours, the picture as braille patterns or blanks,
+// how a terminal of given capabilities shows each cell, and the bytes that
+// bring it from one such screen to the next.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/ega/display.h"
+#include "platform/terminal/term_caps.h"
 
 namespace chirovista {
 
@@ -22,26 +24,47 @@ struct TermCell {
 using TermScreen =
     std::array<TermCell, std::size_t{Display::kRows} * Display::kColumns>;
 
-// How a terminal is given colours: the 16 of SGR 30-37/90-97, or 24-bit.
-enum class TermColours { k16, k24Bit };
-
 // The terminal cells of `display`. A cell that is one glyph of the font is
 // that character in the glyph's colour over the cell's other colour; any
-// other cell is drawing: a braille pattern of its 2 x 4 parts that hold its
-// second colour, over its most common one.
-TermScreen ReadTermScreen(const Display& display);
+// other cell is drawing: with braille, a pattern of its 2 x 4 parts that
+// hold its second colour over its most common one; with blanks, a blank in
+// its second colour where it has one (so thin lines stay), else its fill.
+TermScreen ReadTermScreen(const Display& display,
+                          PictureGlyphs picture = PictureGlyphs::kBraille);
 
 // The colours of a screen, as the palette shows them.
 using TermPalette = std::array<Rgb, 16>;
 TermPalette PaletteOf(const Display& display);
 
-// Writes the escape sequences that change what a terminal shows from `from`
-// to `to` (every cell when `from` is null), the cursor homed at row 1,
-// column 1 of the terminal; ends with the colours reset.
-std::string PaintTerm(const TermScreen* from, const TermScreen& to,
-                      const TermPalette& palette, TermColours colours);
+// A cell as the terminal is told to show it: its character and the bytes
+// that set its attributes and colours. Two cells look alike when the
+// terminal shows them alike, whatever colour numbers gave them.
+struct TermLook {
+  char32_t ch = U' ';
+  std::string style;
+  friend bool operator==(const TermLook&, const TermLook&) = default;
+};
+using TermLooks =
+    std::array<TermLook, std::size_t{Display::kRows} * Display::kColumns>;
 
-// The nearest of the 16 SGR colours (0-7, 8-15 bright) to `rgb`.
-int NearestSgrColour(Rgb rgb);
+// How `caps` shows `screen` in the colours of `palette`. Without colours a
+// cell darker than its background is reversed and a bright one bold, so the
+// picture's highlighted line stands apart from the others.
+TermLooks LooksOf(const TermScreen& screen, const TermPalette& palette,
+                  const TermCaps& caps);
+
+// Writes what changes a terminal from `from` to `to` (every cell when
+// `from` is null): cursor moves, styles and characters (stand-ins for what
+// is not ASCII on a terminal without UTF-8); ends with the attributes off.
+std::string PaintTerm(const TermLooks* from, const TermLooks& to,
+                      const TermCaps& caps);
+
+// The nearest of the 16 SGR colours (0-7, 8-15 bright) to `rgb`, or of the
+// first `count` of them.
+int NearestSgrColour(Rgb rgb, int count = 16);
+
+// The ASCII character that stands in for `ch` where the terminal takes no
+// UTF-8: frames as - | + =, blocks and drawing as #, the rest as ?.
+char AsciiStandIn(char32_t ch);
 
 }  // namespace chirovista

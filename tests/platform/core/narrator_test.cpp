@@ -45,6 +45,29 @@ TEST(ScreenNews, TheRowsThatChangedOrAWholeNewScreen) {
   EXPECT_TRUE(ScreenNews(other, other).lines.empty());
 }
 
+// A word of one sign repeated only decorates: a listener hears "LIFE", not
+// a count of stars.
+TEST(ScreenNews, RunsOfOneSignAreLeftOut) {
+  struct Case {
+    std::string row;
+    std::string words;
+  };
+  const std::vector<Case> cases = {
+      {std::string(37, '*') + " LIFE " + std::string(37, '*'), "LIFE"},
+      {"\u2551 0) EXIT .... TO NEXT SCREEN   \u2551", "0) EXIT TO NEXT SCREEN"},
+      {"==== (A) ---- (B) \u00b0\u00b0\u00b0", "(A) (B)"},
+      // Within a word, or twice only, a sign is the text's own.
+      {" FINISHED.....FINISHED", "FINISHED.....FINISHED"},
+      {"<I> FOR INFO.... <ENTER>", "<I> FOR INFO.... <ENTER>"},
+      {"** NOTE ** !!", "** NOTE ** !!"},
+  };
+  for (const Case& c : cases) {
+    const WordRows rows = ReadWordRows(Screen({c.row}));
+    ASSERT_TRUE(rows.contains(1)) << c.row;
+    EXPECT_EQ(rows.at(1), c.words);
+  }
+}
+
 // A row holds words when it holds a letter or a number of any script, as
 // code page 437 has them; its symbols alone are no words.
 TEST(ScreenNews, LettersAndNumbersOfEveryScriptAreWords) {

@@ -2,8 +2,10 @@
 """The plain line mode driven through pipes, as another program or a person
 at a braille display drives it: each key is typed only after the program's
 answer to the last one has been read. A whole reading with a repeated pick, a
-refused key and a printout; the printout is the headless run's, byte for byte; no escape
-sequence is written.
+refused key and a printout; the printout is the headless run's, byte for
+byte; no escape sequence is written. Then keys typed ahead, all in the pipe
+before the program starts: every screen it shows is written all the same,
+with the signs for a key that changed nothing.
 
 Usage: plain_test.py CHIROVISTA
 """
@@ -36,6 +38,53 @@ STEPS = [
     ("N", None),
 ]
 SCRIPT = "{Enter}11x000000000P{Enter}N"
+
+MENUS = ["LIFE-LINE MENU", "HEAD-LINE MENU", "HEART-LINE (HL) MENU",
+         "MONEY-LINE MENU", "MARRIAGE-LINE (ML) MENU",
+         "TRAVEL-LINE (TL) & BRACELETS", "FAME-LINE (FL) MENU",
+         "HEALTH-LINE MENU"]
+# Keys typed ahead, the lines the program must write for them in this order
+# (each a whole line), and its exit status. After a pick the menu reads two
+# keys typed ahead (a 0 leaves, an Esc then quits) and drops any other: so
+# the Esc after "1" is dropped, said, and the input's end ends the run.
+TYPED_AHEAD = [
+    (b"\n1\x1b", ["<I> FOR INFO.... <ENTER> TO CONTINUE",
+                  "The drawn left hand, with the life line highlighted",
+                  "LIFE-LINE MENU", "1) LONG AND CLEARLY MARKED",
+                  "LONG AND CLEARLY MARKED", "Esc ignored"], 3),
+    (b"q\n1ab1\x1b", ["<I> FOR INFO.... <ENTER> TO CONTINUE", "Q ignored",
+                      "LIFE-LINE MENU", "LONG AND CLEARLY MARKED",
+                      "A ignored", "B ignored", "1 already taken",
+                      "Esc ignored"], 3),
+    (b"\n00000000P\nN", ["<I> FOR INFO.... <ENTER> TO CONTINUE"] + MENUS +
+     ["PRINT TO SCREEN OR PRINTER (S/P)",
+      "READY TO PRINTOUT YOUR PALM ANALYSIS TO PRINTER", "RUN IT AGAIN?!"], 0),
+]
+
+
+def typed_ahead(program, work):
+    """The faults of the runs with keys typed ahead."""
+    faults = []
+    for keys, lines, status in TYPED_AHEAD:
+        run = subprocess.run(
+            [program, "--plain", "--date", "1991-03-07", "--printer",
+             os.path.join(work, "ahead.txt")], cwd=work, input=keys,
+            capture_output=True, timeout=30)
+        said = run.stdout.decode(errors="replace").split("\n")
+        at = 0
+        for line in lines:
+            try:
+                at = said.index(line, at) + 1
+            except ValueError:
+                faults.append(f"typed ahead {keys!r}: {line!r} not said "
+                              f"after line {at}: {said!r}")
+                break
+        if run.returncode != status:
+            faults.append(f"typed ahead {keys!r}: exit status "
+                          f"{run.returncode}, not {status}")
+        if b"\x1b" in run.stdout:
+            faults.append(f"typed ahead {keys!r}: an escape sequence")
+    return faults
 
 
 def main():
@@ -90,10 +139,12 @@ def main():
                     faults.append("the printout differs from the headless run's")
         else:
             run.kill()
+        faults += typed_ahead(program, work)
     for fault in faults:
         print("FAIL:", fault)
     if not faults:
-        print("a whole reading and a printout through the plain mode's pipes")
+        print("a whole reading and a printout through the plain mode's pipes, "
+              "key by key and typed ahead")
     return 1 if faults else 0
 
 
