@@ -7,13 +7,12 @@ import { Paper, joined } from './paper.js';
 import { Screen } from './screen.js';
 import { Sound } from './sound.js';
 
-const FRAME_BYTES = 640 * 350 * 3;
-const USAGE_PROBLEM = 2;  // the program's exit status for input it refuses
 const status = document.getElementById('status');
 const restartButton = document.getElementById('restart');
 
-// What the test interface reports, for the run under way.
-const run = { idle: 0, ended: false, events: [], readTo: 0 };
+// What the test interface reports, for the run under way: `said` every
+// line the live region was given.
+const run = { idle: 0, ended: false, events: [], said: [] };
 
 // The sheet printouts are printed on: ?paper=a4 or the control, Letter
 // otherwise; kept in the address, so that a reload keeps it.
@@ -101,7 +100,7 @@ function ended(code, message) {
   run.ended = true;
   screen.endNews();
   status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
-  if (code === USAGE_PROBLEM) {
+  if (code === module._cv_exit_usage()) {
     restartButton.hidden = false;
     restartButton.onclick = () => {
       const address = new URL(location.href);
@@ -124,13 +123,12 @@ const page = {
       run.idle = 0;
       run.ended = false;
       run.events = [];
-      run.readTo = 0;
+      run.said = [];
       screen.focus();
       resolve();
     };
   }),
   blit: (pixels, w, h, firstRow, rows) => screen.blit(pixels, w, h, firstRow, rows),
-  frameChanged() {},
   targetWidth: () => screen.canvas.width,
   targetHeight: () => screen.canvas.height,
   tone: (freq, ms) => sound.tone(freq, ms),
@@ -140,14 +138,15 @@ const page = {
   paperClose: () => paper.close(),
   paperState: () => controls.printerPosition,
   event: (line) => run.events.push(line),
-  // The screen's text, its news and the link are a task of their own after
-  // the idle point's: the browser draws the frame first. `ended` is queued
-  // behind them, so that the end comes after the last screen's news.
+  // What the program tells is read at once; shown, with the link, in a
+  // task of its own after the idle point's: the browser draws the frame
+  // first. `ended` is queued behind them, so that the end comes after the
+  // last screen's news.
   idle: (n) => {
-    const taken = run.events.slice(run.readTo).filter((l) => l.startsWith('key '));
-    run.readTo = run.events.length;
+    const told = screen.told();
     setTimeout(() => {
-      screen.read(taken.map((l) => l.slice(4)));
+      screen.show(told);
+      run.said.push(...told.news);
       run.idle = n;
       showReadingLink();
     });
@@ -165,6 +164,7 @@ const module = {
     screen.learn(module);
     paper.learn(module);
     controls.learn(module);
+    screen.layout();  // the touch keys take their room before the first frame
   },
 };
 
@@ -172,7 +172,8 @@ window.chirovista = {
   get idle() { return run.idle; },
   get ended() { return run.ended; },
   frame: () => module.HEAPU8.slice(module._cv_frame_rgb(),
-                                   module._cv_frame_rgb() + FRAME_BYTES),
+                                   module._cv_frame_rgb() + module._cv_frame_bytes()),
+  said: () => run.said.slice(),
   printout: () => joined(paper.printed),
   events: () => run.events.slice(),
 };
