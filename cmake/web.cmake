@@ -29,7 +29,7 @@ set_target_properties(chirovista_web PROPERTIES OUTPUT_NAME chirovista
 # The static site: the page, the script and its wasm, the icon, a manifest.
 set(SITE "${CMAKE_BINARY_DIR}/site")
 set(PAGE_FILES web/index.html web/main.js web/keys.js web/screen.js
-    web/sound.js web/paper.js web/controls.js web/page.css
+    web/sound.js web/paper.js web/controls.js web/boot.js web/page.css
     web/manifest.webmanifest)
 set(SITE_OUTPUTS "${SITE}/chirovista.js" "${SITE}/chirovista.wasm"
     "${SITE}/chirovista.png" "${SITE}/chirovista-192.png"

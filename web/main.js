@@ -154,12 +154,48 @@ const page = {
   ended: (code, message) => setTimeout(() => ended(code, message)),
 };
 
+// The program's wasm, fetched with its bytes counted (boot.js shows them
+// after a moment) and compiled as it arrives. What does not compile arrived
+// spoilt: said so, and Try again drops the offline copy it may come from.
+const load = window.chirovistaLoad;
+async function fetchProgram(imports) {
+  let answer;
+  try {
+    answer = await fetch('chirovista.wasm', { credentials: 'same-origin' });
+  } catch {
+    throw new Error('the program did not arrive; check the connection');
+  }
+  if (!answer.ok) throw new Error(`the server did not give the program (${answer.status})`);
+  let bytes = 0;
+  const counted = answer.body ? new Response(answer.body.pipeThrough(new TransformStream({
+    transform(chunk, controller) {
+      bytes += chunk.byteLength;
+      load.fetched(bytes);
+      controller.enqueue(chunk);
+    },
+  })), { headers: { 'Content-Type': 'application/wasm' } }) : answer;
+  try {
+    return await WebAssembly.instantiateStreaming(counted, imports);
+  } catch (error) {
+    if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
+      throw Object.assign(new Error('the program arrived damaged'), { spoilt: true });
+    }
+    throw new Error('the program did not arrive whole; check the connection');
+  }
+}
+
 // The object given is the module itself, its exports there before the
 // program starts drawing.
 const module = {
   page,
   printErr: (text) => console.warn(text),
+  instantiateWasm(imports, receive) {
+    fetchProgram(imports).then(({ instance, module: compiled }) => receive(instance, compiled),
+        (error) => failedToLoad(error.message, error.spoilt));
+    return {};
+  },
   onRuntimeInitialized: () => {
+    load.loaded();
     keys.learn(module);
     screen.learn(module);
     paper.learn(module);
@@ -178,16 +214,22 @@ window.chirovista = {
   events: () => run.events.slice(),
 };
 
-// The program that does not load (its script or its wasm blocked, a
-// browser without WebAssembly) is said, with a way to try again.
-function failedToLoad(why) {
+// The program that does not load (its script or its wasm blocked or
+// spoilt, a browser without WebAssembly) is said, with a way to try again.
+function failedToLoad(why, spoilt = false) {
   run.ended = true;
-  status.textContent = `The program could not be loaded: ${why}.`;
-  const again = document.getElementById('try-again');
-  again.hidden = false;
-  again.onclick = () => location.reload();
+  load.failed(why, { spoilt });
 }
-module.onAbort = (what) => failedToLoad(String(what));
+// The runtime's own words are for developers: the console has them.
+module.onAbort = (what) => {
+  console.warn(what);
+  if (!load.over) {
+    failedToLoad('it stopped as it started; try again');
+  } else {
+    run.ended = true;
+    status.textContent = 'The program stopped unexpectedly. Reload the page to start again.';
+  }
+};
 
 // Kept for offline use after the first visit, where the browser allows it
 // (a page served over http(s), not opened from a file).
@@ -198,7 +240,8 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
 screen.layout();
 screen.focus();
 if (typeof window.createChirovista !== 'function' || typeof WebAssembly !== 'object') {
-  failedToLoad('its script did not arrive, or this browser has no WebAssembly');
+  failedToLoad(typeof WebAssembly !== 'object' ? 'this browser cannot run WebAssembly'
+    : 'a part of the page did not arrive; check the connection');
 } else {
   window.createChirovista(module).catch((error) => failedToLoad(error.message || String(error)));
 }
