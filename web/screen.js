@@ -3,6 +3,10 @@
 // for screen readers and the text view, with what the program says of it
 // at each wait.
 
+// A phone held sideways, as page.css lays it out.
+const SIDEWAYS = window.matchMedia(
+    '(orientation: landscape) and (max-height: 32rem) and (pointer: coarse)');
+
 export class Screen {
   #canvas = document.getElementById('picture');
   #field = document.getElementById('screen');
@@ -64,13 +68,17 @@ export class Screen {
       return element.offsetParent === null ? 0 : element.offsetHeight + 8;
     };
     const notes = [...this.#stage.querySelectorAll('[role="status"]')]
-        .reduce((sum, line) => sum + (line.offsetParent === null ? 0 : line.offsetHeight + 7), 0);
+        .reduce((sum, line) => sum + (line.offsetHeight ? line.offsetHeight + 7 : 0), 0);
     let roomH = (full ? window.innerHeight
       : window.innerHeight - 16 - shown('controls') - shown('touch-keys') - 1) - notes;
-    // Zoomed in or in a short window the controls would leave the screen
-    // a sliver: it takes the viewport (less the touch keys, which stay in
-    // view under it), and the controls follow below.
-    if (!full && roomH < window.innerHeight / 2) {
+    if (!full && SIDEWAYS.matches) {
+      // The keys and controls beside the screen (page.css).
+      roomW -= document.getElementById('controls').offsetWidth + 8;
+      roomH = window.innerHeight - 16 - notes;
+    } else if (!full && roomH < window.innerHeight / 2) {
+      // Zoomed in or in a short window the controls would leave the screen
+      // a sliver: it takes the viewport (less the touch keys, which stay in
+      // view under it), and the controls follow below.
       roomH = window.innerHeight - 16 - shown('touch-keys') - notes;
     }
     // The text view beside the picture where the room is wide, below it
