@@ -20,10 +20,11 @@ export class Controls {
       afterUse();
     });
     const textView = document.getElementById('text-view');
+    // The toggle keeps the focus, so that a screen reader says its new
+    // state, pressed or not pressed.
     textView.addEventListener('click', () => {
       screen.textView = !screen.textView;
       textView.setAttribute('aria-pressed', String(screen.textView));
-      afterUse();
     });
     this.#typeKey = (code) => {
       sound.start();

@@ -11,8 +11,9 @@ const status = document.getElementById('status');
 const restartButton = document.getElementById('restart');
 
 // What the test interface reports, for the run under way: `said` every
-// line the live region was given.
-const run = { idle: 0, ended: false, events: [], said: [] };
+// line the live region was given (as shown, before its signs are put in
+// words), `news` the last of them.
+const run = { idle: 0, ended: false, events: [], said: [], news: [] };
 
 // The sheet printouts are printed on: ?paper=a4 or the control, Letter
 // otherwise; kept in the address, so that a reload keeps it.
@@ -67,6 +68,12 @@ paperSize.addEventListener('change', (event) => {
 
 function typed(event) {
   sound.start();
+  // After the end, Enter starts again (the end's notice says so).
+  if (run.ended && !restartButton.hidden && event.key === 'Enter') {
+    event.preventDefault();
+    restartButton.click();
+    return;
+  }
   if (event.altKey && event.key === 'Enter') {
     event.preventDefault();
     screen.toggleFullscreen();
@@ -99,7 +106,8 @@ document.addEventListener('keydown', (event) => {
 function ended(code, message) {
   run.ended = true;
   screen.endNews();
-  status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
+  status.textContent = `${message ? `The program ended: ${message}.` : 'The program ended.'} ` +
+      'Press Enter or Start again to start again.';
   if (code === module._cv_exit_usage()) {
     restartButton.hidden = false;
     restartButton.onclick = () => {
@@ -124,6 +132,7 @@ const page = {
       run.ended = false;
       run.events = [];
       run.said = [];
+      run.news = [];
       screen.focus();
       resolve();
     };
@@ -147,6 +156,7 @@ const page = {
     setTimeout(() => {
       screen.show(told);
       run.said.push(...told.news);
+      if (told.news.length) run.news = told.news;
       run.idle = n;
       showReadingLink();
     });
@@ -210,6 +220,7 @@ window.chirovista = {
   frame: () => module.HEAPU8.slice(module._cv_frame_rgb(),
                                    module._cv_frame_rgb() + module._cv_frame_bytes()),
   said: () => run.said.slice(),
+  news: () => run.news.slice(),
   printout: () => joined(paper.printed),
   events: () => run.events.slice(),
 };

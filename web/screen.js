@@ -125,18 +125,23 @@ export class Screen {
     const words = text(module._cv_screen_words());
     const news = text(module._cv_news());
     return { rows: words ? words.split('\n') : [], news: news ? news.split('\n') : [],
-      picture: text(module._cv_picture_name()) };
+      spoken: text(module._cv_news_spoken()), picture: text(module._cv_picture_name()) };
   }
 
-  // Shows what `told` read: the screen's text, the live region's news and
-  // the picture's name.
-  show({ rows, news, picture }) {
+  // Shows what `told` read: the screen's text, the live region's news (as
+  // a voice says it) and the picture's name.
+  show({ rows, spoken, picture }) {
     this.#text.replaceChildren(...rows.map((words) => {
       const p = document.createElement('p');
       p.textContent = words;
       return p;
     }));
-    if (news.length) this.#news.textContent = news.join('\n');
+    // The same words again are no change to a screen reader: a repeat
+    // ends in a no-break space, or loses it, so that it is said each time.
+    if (spoken) {
+      const now = this.#news.textContent;
+      this.#news.textContent = now === spoken ? `${spoken}\u00a0` : spoken;
+    }
     this.#canvas.setAttribute('aria-label', picture || 'The program\'s screen');
   }
 

@@ -75,6 +75,7 @@ struct Screen {
   std::string word_rows;
   std::string picture;
   std::string news;
+  std::string spoken_news;  // the same, its signs in words
 
   void Tell(const Telling& telling) {
     word_rows.clear();
@@ -84,9 +85,12 @@ struct Screen {
     }
     picture = telling.picture;
     news.clear();
+    spoken_news.clear();
     for (const std::string& line : telling.Said()) {
       if (!news.empty()) news += '\n';
+      if (!spoken_news.empty()) spoken_news += '\n';
       news += line;
+      spoken_news += SpokenLine(line);
     }
   }
 
@@ -283,6 +287,7 @@ void PageTrace::End(int n, const Display& display) {
   screen.text = ScreenText(display);
   screen.Tell(narrator_.Tell(screen.text));
   screen.news.clear();
+  screen.spoken_news.clear();
   JsIdle(n);
 }
 
@@ -360,6 +365,10 @@ EMSCRIPTEN_KEEPALIVE int cv_key_extended_bit() {
 // feed but the last; empty when nothing is new.
 EMSCRIPTEN_KEEPALIVE const char* cv_news() {
   return chirovista::TheScreen().news.c_str();
+}
+// The same as a voice says it: its signs in words, for the live region.
+EMSCRIPTEN_KEEPALIVE const char* cv_news_spoken() {
+  return chirovista::TheScreen().spoken_news.c_str();
 }
 // The name of the picture on the screen; empty: none known.
 EMSCRIPTEN_KEEPALIVE const char* cv_picture_name() {

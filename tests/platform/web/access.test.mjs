@@ -84,9 +84,18 @@ test('in the life-line menu the page says what the screen shows', async (t) => {
   for (const key of '00000000') await page.keyboard.press(key);
   await idleAt(page, 14);
   assert.equal(await newsAfter('Enter', 15), 'Enter ignored');
+  // The same key again is news again: the live region's text changes (by a
+  // trailing no-break space), so that a screen reader says it each time.
+  assert.equal(await newsAfter('Enter', 16), 'Enter ignored\u00a0');
+  assert.equal(await newsAfter('Enter', 17), 'Enter ignored');
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.chirovista.ended);
   assert.equal(await page.locator('#screen-news').textContent(), '', 'the news emptied at the end');
+  assert.match(await page.locator('#status').textContent(), /Press Enter .*to start again/);
+  // Enter in the key field starts again, as the notice says.
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !window.chirovista.ended && window.chirovista.idle >= 1);
+  assert.equal(await page.locator('#restart').isHidden(), true);
   await page.close();
 });
 
@@ -143,7 +152,9 @@ test('the text view and 400 % zoom: the screen\'s words large, the screen as lar
   const { page } = await openPage('', { width: 1280, height: 800 });
   await page.click('#text-view');
   assert.equal(await page.locator('#text-view').getAttribute('aria-pressed'), 'true');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  // The toggle keeps the focus, so that its new state is said.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'text-view');
+  await page.focus('#screen');
   await page.keyboard.press('Enter');
   await idleAt(page, 2);
   const view = await page.locator('#screen-text').evaluate((e) => {

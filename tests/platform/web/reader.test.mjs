@@ -77,7 +77,15 @@ class Desk {
     this.env.SPEECHD_ADDRESS = `unix_socket:${socket}`;
     for (let i = 0; i < 100 && !fs.existsSync(socket); ++i) await pause(50);
 
-    const orca = this.run('orca', ['--replace']);
+    // Orca will not start beside another of the same user (it asks pgrep),
+    // and --replace would kill that one: a developer's own screen reader.
+    // This one, on a session bus and an X server of its own, is told of
+    // none, and replaces nothing.
+    const bin = path.join(this.work, 'bin');
+    fs.mkdirSync(bin);
+    fs.writeFileSync(path.join(bin, 'pgrep'), '#!/bin/sh\nexit 1\n', { mode: 0o755 });
+    const orca = this.run('orca', [], { env: { ...process.env, ...this.env,
+      PATH: `${bin}:${process.env.PATH}` } });
     const gone = new Promise((resolve) => orca.once('exit', (code) => resolve(code)));
     const on = this.waitFor(/Screen reader on/, 20000);
     const which = await Promise.race([on, gone.then((code) => ({ code }))]);
@@ -151,6 +159,16 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       if (missing.length) {
         return t.skip(`not installed: ${missing.join(', ')} (scripts/deps.sh --browser)`);
       }
+      // A screen reader already running for this user (a stand-in by its
+      // name) is left running.
+      const standInDir = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-standin-'));
+      fs.copyFileSync(has('sleep'), path.join(standInDir, 'orca'));
+      fs.chmodSync(path.join(standInDir, 'orca'), 0o755);
+      const standIn = spawn(path.join(standInDir, 'orca'), ['600'], { stdio: 'ignore' });
+      t.after(() => {
+        standIn.kill();
+        fs.rmSync(standInDir, { recursive: true, force: true });
+      });
       const desk = new Desk();
       t.after(() => desk.close());
       try {
@@ -158,6 +176,8 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       } catch (error) {
         return t.skip(`Orca cannot start here: ${error.message}`);
       }
+      assert.equal(standIn.exitCode, null, 'the running screen reader was left alone');
+      assert.equal(standIn.signalCode, null, 'the running screen reader was left alone');
       const browser = await chromium.launch({ executablePath: has('chromium'), headless: false,
         env: { ...process.env, ...desk.env, ACCESSIBILITY_ENABLED: '1' },
         args: ['--force-renderer-accessibility', '--disable-gpu', '--no-first-run',
@@ -231,6 +251,8 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       assert.equal(times(heard, 'CHOOSE OPTION(S)'), 1, heard);
       heard = await program('0');
       assert.equal(times(heard, 'HEAD LINE MENU'), 1, heard);
+      // Its signs said as words: "HL & LL" is not "HL LL".
+      assert.match(heard, /HL and LL SEPERATED/, heard);
 
       // In full screen the screen is still heard.
       await around(['alt+Return']);

@@ -31,7 +31,7 @@ test('the page is the program, frame for frame', async (t) => {
     const rows = wordRows(expected.texts[n - 1]);
     assert.deepEqual(await screenText(page), rows, `text of screen ${n} (${what})`);
     const changed = rows.filter((row, i) => previous[i] !== row);
-    const news = await page.locator('#screen-news').textContent();
+    const news = (await page.evaluate(() => window.chirovista.news())).join('\n');
     for (const row of changed.slice(0, 3)) {
       assert.ok(news.includes(row), `news of screen ${n} (${what}) lacks ${row}`);
     }
