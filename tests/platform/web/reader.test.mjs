@@ -316,3 +316,44 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       assert.equal(await news(), '', 'the live region is empty at the end');
       assert.deepEqual(problems, []);
     });
+
+// Firefox with Orca: the live regions (empty until they speak) are in the
+// tree, so that a printout's arrival and the end are said.
+test('with Orca and Firefox the printout and the end are spoken',
+    { timeout: 180000 }, async (t) => {
+      const missing = ['orca', 'speech-dispatcher', 'Xvfb', 'xdotool', 'dbus-daemon', 'firefox-esr']
+          .filter((tool) => !has(tool));
+      if (missing.length) {
+        return t.skip(`not installed: ${missing.join(', ')} (scripts/deps.sh --browser)`);
+      }
+      const desk = new Desk();
+      t.after(() => desk.close());
+      try {
+        await desk.open();
+      } catch (error) {
+        return t.skip(`Orca cannot start here: ${error.message}`);
+      }
+      const { default: puppeteer } = await import('puppeteer-core');
+      const browser = await puppeteer.launch({ browser: 'firefox', executablePath: has('firefox-esr'),
+        headless: false, env: { ...process.env, ...desk.env, GNOME_ACCESSIBILITY: '1' },
+        args: ['--width=1200', '--height=950'] });
+      t.after(() => browser.close());
+      const page = await browser.newPage();
+      const from = desk.said().length;
+      await page.goto(pageAddress('&keys=' + encodeURIComponent('{Enter}00000000P{Enter}')));
+      execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'firefox',
+        'windowfocus', '--sync', '%1'], { env: { ...process.env, ...desk.env } });
+      await page.waitForFunction(() => document.querySelector('#printout-notice a') !== null,
+          { timeout: 60000 });
+      const notice = await page.$eval('#printout-notice', (e) => e.textContent);
+      assert.ok(await desk.waitFor(new RegExp(notice.replace(/[:]/g, '.?')), 10000, from),
+          `the printout was not announced: ${desk.said().slice(from)}`);
+      // At the run-again prompt, N ends the program.
+      await page.waitForFunction(() => document.getElementById('screen-news').textContent
+          .includes('RUN IT AGAIN'));
+      await page.focus('#screen');
+      const end = desk.said().length;
+      desk.key('n');
+      await page.waitForFunction(() => window.chirovista.ended);
+      assert.ok(await desk.waitFor(/The program ended/, 10000, end), desk.said().slice(end));
+    });
