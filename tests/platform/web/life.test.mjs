@@ -152,3 +152,24 @@ test('with scripts off only the message shows, no button that does nothing', asy
   assert.match(await page.locator('body').innerText(), /needs JavaScript/);
   assert.equal(await page.locator('button:visible, input:visible, canvas:visible').count(), 0);
 });
+
+test('the layout holds still as the page and the program load', async (t) => {
+  if (skipped) return t.skip(skipped);
+  for (const [viewport, phone] of [[{ width: 1280, height: 900 }, false],
+    [{ width: 390, height: 844 }, true], [{ width: 844, height: 390 }, true]]) {
+    const context = await browser.newContext({ viewport, isMobile: phone, hasTouch: phone });
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.shifted = 0;
+      new PerformanceObserver((list) => {
+        for (const shift of list.getEntries()) if (!shift.hadRecentInput) window.shifted += shift.value;
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await page.goto(pageAddress());
+    await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+    await page.waitForTimeout(1000);
+    const shifted = await page.evaluate(() => window.shifted);
+    assert.ok(shifted < 0.01, `layout shift ${shifted} at ${viewport.width} x ${viewport.height}`);
+    await context.close();
+  }
+});
