@@ -156,20 +156,33 @@ test('with scripts off only the message shows, no button that does nothing', asy
 test('the layout holds still as the page and the program load', async (t) => {
   if (skipped) return t.skip(skipped);
   for (const [viewport, phone] of [[{ width: 1280, height: 900 }, false],
-    [{ width: 390, height: 844 }, true], [{ width: 844, height: 390 }, true]]) {
+    [{ width: 390, height: 844 }, true], [{ width: 412, height: 823 }, true],
+    [{ width: 844, height: 390 }, true]]) {
     const context = await browser.newContext({ viewport, isMobile: phone, hasTouch: phone });
     const page = await context.newPage();
+    // The program later than the page, as on a slow network: what it
+    // brings (the touch keys, the printer's positions) has its room kept.
+    await page.route('**/chirovista.wasm', async (route) => {
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await route.continue();
+    });
     await page.addInitScript(() => {
       window.shifted = 0;
+      window.shifts = [];
       new PerformanceObserver((list) => {
-        for (const shift of list.getEntries()) if (!shift.hadRecentInput) window.shifted += shift.value;
+        for (const shift of list.getEntries()) {
+          if (shift.hadRecentInput) continue;
+          window.shifted += shift.value;
+          window.shifts.push(shift.sources.map((s) => s.node?.id || s.node?.nodeName).join(' '));
+        }
       }).observe({ type: 'layout-shift', buffered: true });
     });
     await page.goto(pageAddress());
     await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
     await page.waitForTimeout(1000);
-    const shifted = await page.evaluate(() => window.shifted);
-    assert.ok(shifted < 0.01, `layout shift ${shifted} at ${viewport.width} x ${viewport.height}`);
+    const [shifted, what] = await page.evaluate(() => [window.shifted, window.shifts]);
+    assert.ok(shifted < 0.01,
+        `layout shift ${shifted} at ${viewport.width} x ${viewport.height}: ${what.join(', ')}`);
     await context.close();
   }
 });
