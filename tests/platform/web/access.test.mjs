@@ -154,6 +154,14 @@ test('the text view and 400 % zoom: the screen\'s words large, the screen as lar
   assert.equal(await page.locator('#text-view').getAttribute('aria-pressed'), 'true');
   // The toggle keeps the focus, so that its new state is said.
   assert.equal(await page.evaluate(() => document.activeElement.id), 'text-view');
+  // In forced colours, pressed looks unlike not pressed (Mute is not).
+  await page.emulateMedia({ forcedColors: 'active' });
+  const look = (id) => page.locator(id).evaluate((e) => {
+    const style = getComputedStyle(e);
+    return `${style.backgroundColor} ${style.color} ${style.borderTopWidth}`;
+  });
+  assert.notEqual(await look('#text-view'), await look('#mute'), 'pressed shows in forced colours');
+  await page.emulateMedia({ forcedColors: 'none' });
   await page.focus('#screen');
   await page.keyboard.press('Enter');
   await idleAt(page, 2);
@@ -224,6 +232,10 @@ test('at 320 CSS pixels and at 400 % the page fits the width', async (t) => {
     const overflow = await page.evaluate(() =>
       document.documentElement.scrollWidth - document.documentElement.clientWidth);
     assert.ok(overflow <= 0, `${name}: the page scrolls sideways by ${overflow} px`);
+    // Nor does a sheet of the paper: narrower than its 80 columns, it wraps.
+    const sheetOverflow = await page.locator('.sheet').first().evaluate((e) =>
+      e.scrollWidth - e.clientWidth);
+    assert.ok(sheetOverflow <= 0, `${name}: a sheet scrolls sideways by ${sheetOverflow} px`);
     if (shots) {
       fs.mkdirSync(shots, { recursive: true });
       await page.screenshot({ path: path.join(shots, `page-${name}.png`), fullPage: false });
