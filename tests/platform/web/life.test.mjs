@@ -36,6 +36,17 @@ async function serveCopy(t) {
 test('a returning visitor has the next build by the next visit; other caches stay', async (t) => {
   if (skipped) return t.skip(skipped);
   const { dir, base } = await serveCopy(t);
+  // Each file asked again each visit, and "not modified" while it is
+  // unchanged, compressed or not.
+  for (const encoding of ['gzip', 'identity']) {
+    const first = await fetch(`${base}main.js`, { headers: { 'Accept-Encoding': encoding } });
+    assert.equal(first.headers.get('cache-control'), 'no-cache');
+    const tag = first.headers.get('etag');
+    const again = await fetch(`${base}main.js`, { headers: { 'Accept-Encoding': encoding,
+      'If-Modified-Since': first.headers.get('last-modified'),
+      ...(tag ? { 'If-None-Match': tag } : {}) } });
+    assert.equal(again.status, 304, encoding);
+  }
   const context = await browser.newContext();
   t.after(() => context.close());
   const page = await context.newPage();

@@ -276,6 +276,17 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       heard = await program('Return');
       assert.match(heard, /Enter ignored/, heard);
 
+      // The Text view toggle keeps the focus, and says its state.
+      heard = await around(['Tab', 'Tab', 'Tab'], /Text view/);
+      assert.equal(await focused(), 'text-view');
+      heard = await around(['space'], /pressed/);
+      assert.match(heard, /(^|[^t] )pressed/m, heard);
+      assert.equal(await focused(), 'text-view', 'the toggle kept the focus');
+      heard = await around(['space'], /not pressed/);
+      assert.match(heard, /not pressed/, heard);
+      heard = await around(['shift+Tab', 'shift+Tab', 'shift+Tab'], /Focus mode/);
+      assert.equal(await focused(), 'screen');
+
       // The printer switched off line from the keyboard: the switch keeps
       // the focus, and back on the screen the keys are the program's again.
       heard = await around(['Tab', 'Tab', 'Tab', 'Tab'], /Printer/);
