@@ -107,7 +107,7 @@ function ended(code, message) {
   run.ended = true;
   screen.endNews();
   status.textContent = `${message ? `The program ended: ${message}.` : 'The program ended.'} ` +
-      'Press Enter or Start again to start again.';
+      'Press Enter to start again.';
   if (code === module._cv_exit_usage()) {
     restartButton.hidden = false;
     restartButton.onclick = () => {
@@ -167,7 +167,18 @@ const page = {
 // The program's wasm, fetched with its bytes counted (boot.js shows them
 // after a moment) and compiled as it arrives. What does not compile arrived
 // spoilt: said so, and Try again drops the offline copy it may come from.
-const load = window.chirovistaLoad;
+// Without boot.js (it did not arrive), its sign is missed, not its words.
+const load = window.chirovistaLoad ?? {
+  failed(why) {
+    status.textContent = `The program could not be loaded: ${why}.`;
+    const again = document.getElementById('try-again');
+    again.hidden = false;
+    again.onclick = () => location.reload();
+  },
+  fetched() {},
+  loaded() {},
+  over: false,
+};
 async function fetchProgram(imports) {
   let answer;
   try {

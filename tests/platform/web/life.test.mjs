@@ -88,6 +88,15 @@ test('a returning visitor has the next build by the next visit; other caches sta
 
 test('a page module or the program that does not arrive is said, with Try again', async (t) => {
   if (skipped) return t.skip(skipped);
+  // The loading sign's script is the one part the page does without.
+  {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.route('**/boot.js', (route) => route.abort());
+    await page.goto(pageAddress());
+    await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+    await context.close();
+  }
   for (const part of ['screen.js', 'chirovista.wasm', 'chirovista.js']) {
     const context = await browser.newContext();
     const page = await context.newPage();
