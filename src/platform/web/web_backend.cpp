@@ -328,11 +328,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* cv_frame_rgb() {
   return chirovista::TheScreen().rgb.data();
 }
 
-// The current screen's text, as the trace reads it back (UTF-8).
-EMSCRIPTEN_KEEPALIVE const char* cv_screen_text() {
-  return chirovista::TheScreen().text.c_str();
-}
-
 // The canvas changed size: draw the frame again.
 EMSCRIPTEN_KEEPALIVE void cv_redraw() { chirovista::TheScreen().Redraw(); }
 
