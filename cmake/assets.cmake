@@ -17,6 +17,13 @@ foreach(size ${ICON_SIZES})
                "${CMAKE_BINARY_DIR}/generated/icons/${size}x${size}"
        COMMAND icon_gen "${file}" ${size})
 endforeach()
+# The web edition's maskable icon: the hand inside the middle four fifths.
+set(MASKABLE_ICON "${CMAKE_BINARY_DIR}/generated/icons/maskable/chirovista.png")
+list(APPEND ICON_FILES "${MASKABLE_ICON}")
+list(APPEND ICON_COMMANDS
+     COMMAND "${CMAKE_COMMAND}" -E make_directory
+             "${CMAKE_BINARY_DIR}/generated/icons/maskable"
+     COMMAND icon_gen "${MASKABLE_ICON}" 512 maskable)
 add_custom_command(OUTPUT ${ICON_FILES} ${ICON_COMMANDS} DEPENDS icon_gen
   COMMENT "Drawing the icon" VERBATIM)
 add_custom_target(icon ALL DEPENDS ${ICON_FILES})

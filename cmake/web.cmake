@@ -29,16 +29,18 @@ set_target_properties(chirovista_web PROPERTIES OUTPUT_NAME chirovista
 # The static site: the page, the script and its wasm, the icon, a manifest.
 set(SITE "${CMAKE_BINARY_DIR}/site")
 set(PAGE_FILES web/index.html web/main.js web/keys.js web/screen.js
-    web/sound.js web/paper.js web/controls.js web/page.css
+    web/sound.js web/paper.js web/controls.js web/boot.js web/page.css
     web/manifest.webmanifest)
 set(SITE_OUTPUTS "${SITE}/chirovista.js" "${SITE}/chirovista.wasm"
     "${SITE}/chirovista.png" "${SITE}/chirovista-192.png"
-    "${SITE}/chirovista-512.png" "${SITE}/sw.js")
+    "${SITE}/chirovista-512.png" "${SITE}/chirovista-maskable.png"
+    "${SITE}/sw.js")
 # The icons the manifest names beside the page's own, drawn by the same
 # native build as it.
 get_filename_component(ICON_DIR "${CHIROVISTA_ICON}" DIRECTORY)
 set(ICON_192 "${ICON_DIR}/icons/192x192/chirovista.png")
 set(ICON_512 "${ICON_DIR}/icons/512x512/chirovista.png")
+set(ICON_MASKABLE "${ICON_DIR}/icons/maskable/chirovista.png")
 set(COPY_PAGE)
 foreach(file ${PAGE_FILES})
   get_filename_component(name "${file}" NAME)
@@ -54,12 +56,14 @@ add_custom_command(OUTPUT ${SITE_OUTPUTS}
           "${SITE}/chirovista.png"
   COMMAND "${CMAKE_COMMAND}" -E copy "${ICON_192}" "${SITE}/chirovista-192.png"
   COMMAND "${CMAKE_COMMAND}" -E copy "${ICON_512}" "${SITE}/chirovista-512.png"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${ICON_MASKABLE}"
+          "${SITE}/chirovista-maskable.png"
   ${COPY_PAGE}
   COMMAND "${CMAKE_COMMAND}" -DSITE=${SITE}
           -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
           -P "${PROJECT_SOURCE_DIR}/cmake/service_worker.cmake"
   DEPENDS chirovista_web ${PAGE_FILES} "${CHIROVISTA_ICON}" "${ICON_192}"
-          "${ICON_512}" web/sw.js.in cmake/service_worker.cmake
+          "${ICON_512}" "${ICON_MASKABLE}" web/sw.js.in cmake/service_worker.cmake
   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
   COMMENT "Laying out the site" VERBATIM)
 add_custom_target(site ALL DEPENDS ${SITE_OUTPUTS})

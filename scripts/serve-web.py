@@ -2,7 +2,9 @@
 """Serves the web edition's folder on 127.0.0.1, as a static host would:
 each file with its type (.wasm as application/wasm), compressed with gzip
 for a browser that takes it (made once a file and kept while it is
-unchanged), nothing outside the folder.
+unchanged), nothing outside the folder. Every file but the icons is asked
+again each visit (Cache-Control: no-cache; its names do not change from
+build to build) and answered "not modified" when it is unchanged.
 Usage: serve-web.py DIR PORT   (PORT 0: a free one); prints the address."""
 import gzip
 import http.server
@@ -14,11 +16,21 @@ TYPES = {".wasm": "application/wasm", ".webmanifest": "application/manifest+json
          ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
          ".html": "text/html", ".png": "image/png"}
 COMPRESSED = {".wasm", ".js", ".mjs", ".css", ".html", ".webmanifest"}
+# The icons change seldom, and an old one for a day does no harm.
+KEPT_FOR_A_DAY = {".png"}
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
     kept = {}  # path -> (mtime, size, gzip bytes)
+
+    def end_headers(self):
+        extension = os.path.splitext(self.translate_path(self.path))[1]
+        if self.path.split("?")[0].endswith("/"):
+            extension = ".html"
+        self.send_header("Cache-Control", "public, max-age=86400"
+                         if extension in KEPT_FOR_A_DAY else "no-cache")
+        super().end_headers()
 
     def send_head(self):
         path = self.translate_path(self.path)
@@ -35,12 +47,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 kept = (info.st_mtime, info.st_size, gzip.compress(f.read(), 9, mtime=0))
             self.kept[path] = kept
         body = kept[2]
+        # The compressed copy's own tag: it is another representation of
+        # the file than the one sent uncompressed.
+        tag = '"%x-%x-gzip"' % (int(info.st_mtime_ns), info.st_size)
+        modified = self.date_time_string(info.st_mtime)
+        asked_tag = self.headers.get("If-None-Match")
+        asked_since = self.headers.get("If-Modified-Since")
+        if (asked_tag is not None and tag in [t.strip() for t in asked_tag.split(",")]) or (
+                asked_tag is None and asked_since == modified):
+            self.send_response(304)
+            self.send_header("ETag", tag)
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return None
         self.send_response(200)
         self.send_header("Content-Type", TYPES.get(extension, "application/octet-stream"))
         self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Vary", "Accept-Encoding")
-        self.send_header("Last-Modified", self.date_time_string(info.st_mtime))
+        self.send_header("Last-Modified", modified)
+        self.send_header("ETag", tag)
         self.end_headers()
         return io.BytesIO(body)
 

@@ -2,33 +2,72 @@
 // run again each time the person asks for it.
 #include <emscripten.h>
 
-#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "flow/main_sequence.h"
-#include "menus/menu_catalogue.h"
+#include "menus/menu_pictures.h"
+#include "platform/core/narrator.h"
 #include "platform/devices/date.h"
 #include "platform/devices/key_script.h"
+#include "platform/devices/keys.h"
 #include "platform/devices/platform.h"
 #include "platform/devices/run_control.h"
 #include "platform/web/web_backend.h"
 
-// The page names the picture by the menu on the screen: each menu's title
-// (as the menu catalogue has it) and the line its picture highlights.
+namespace {
+
+// The keys a touch screen is offered: a menu's digits, Enter and Esc, and
+// the prompts' letters.
+std::vector<chirovista::Key> TouchKeys() {
+  using namespace chirovista;
+  std::vector<Key> keys;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    keys.push_back(Key::Char(static_cast<std::uint8_t>(digit)));
+  }
+  keys.push_back(Key::Char(kEnter));
+  keys.push_back(Key::Char(kEsc));
+  for (const char letter : kPromptKeys) {
+    keys.push_back(Key::Char(static_cast<std::uint8_t>(letter)));
+  }
+  return keys;
+}
+
+// A touch key: what its button says, and the key it types as the page
+// packs keys.
+struct TouchKey {
+  std::string label;
+  int code = 0;
+};
+
+const std::vector<TouchKey>& TheTouchKeys() {
+  static const std::vector<TouchKey> offered = [] {
+    std::vector<TouchKey> keys;
+    for (const chirovista::Key& key : TouchKeys()) {
+      keys.push_back(
+          {chirovista::SpokenKeyName(key), chirovista::PackedKey(key)});
+    }
+    return keys;
+  }();
+  return offered;
+}
+
+}  // namespace
+
+// The keys offered to a touch screen, asked for before the program runs.
 extern "C" {
-EMSCRIPTEN_KEEPALIVE int cv_menu_count() {
-  return static_cast<int>(chirovista::kMenuCatalogue.size());
+EMSCRIPTEN_KEEPALIVE int cv_touch_key_count() {
+  return static_cast<int>(TheTouchKeys().size());
 }
-EMSCRIPTEN_KEEPALIVE const char* cv_menu_title(int i) {
-  static std::array<std::string, chirovista::kPalmLineCount> titles;
-  auto& title = titles[static_cast<std::size_t>(i)];
-  title = chirovista::kMenuCatalogue[static_cast<std::size_t>(i)].title;
-  return title.c_str();
+EMSCRIPTEN_KEEPALIVE const char* cv_touch_key_label(int i) {
+  return TheTouchKeys()[static_cast<std::size_t>(i)].label.c_str();
 }
-EMSCRIPTEN_KEEPALIVE const char* cv_menu_line(int i) {
-  return chirovista::kSpokenLineNames[static_cast<std::size_t>(i)];
+EMSCRIPTEN_KEEPALIVE int cv_touch_key_code(int i) {
+  return TheTouchKeys()[static_cast<std::size_t>(i)].code;
 }
 }  // extern "C"
 
@@ -57,7 +96,7 @@ int main() {
   for (bool first = true;; first = false) {
     WebBackend backend;
     PaperTarget paper;
-    PageTrace trace;
+    PageTrace trace(backend, MenuPictures());
     PlatformConfig config;
     config.date = date;
     if (first) config.script = script;

@@ -1,8 +1,9 @@
 // The controls: Full screen, Mute, Text view, the printer switch (its
 // positions as the program names them) and, on a touch screen, the keys the
-// program asks for.
+// program asks for (as the program lists them).
 export class Controls {
   #switch = document.getElementById('printer');
+  #typeKey;
 
   // `afterUse` runs after a button is used (to give the focus back to
   // the screen); `sound` is muted by Mute; `typeKey` types a key.
@@ -19,30 +20,32 @@ export class Controls {
       afterUse();
     });
     const textView = document.getElementById('text-view');
+    // The toggle keeps the focus, so that a screen reader says its new
+    // state, pressed or not pressed.
     textView.addEventListener('click', () => {
       screen.textView = !screen.textView;
       textView.setAttribute('aria-pressed', String(screen.textView));
-      afterUse();
     });
+    this.#typeKey = (code) => {
+      sound.start();
+      typeKey(code);
+      afterUse();
+    };
+  }
+
+  // The touch keys and the printer switch's positions, from the program.
+  learn(module) {
     const strip = document.getElementById('touch-keys');
-    for (const [label, code] of [...'0123456789'].map((d) => [d, d.charCodeAt(0)])
-             .concat([['Enter', 13], ['Esc', 27], ['I', 73], ['S', 83], ['P', 80],
-                      ['R', 82], ['Y', 89], ['N', 78]])) {
+    for (let i = 0; i < module._cv_touch_key_count(); ++i) {
+      const label = module.UTF8ToString(module._cv_touch_key_label(i));
+      const code = module._cv_touch_key_code(i);
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = label;
       button.setAttribute('aria-label', `Type ${label}`);
-      button.addEventListener('click', () => {
-        sound.start();
-        typeKey(code);
-        afterUse();
-      });
+      button.addEventListener('click', () => this.#typeKey(code));
       strip.append(button);
     }
-  }
-
-  // The printer switch's positions, from the program.
-  learn(module) {
     for (let i = 0; i < module._cv_paper_switch_count(); ++i) {
       const label = document.createElement('label');
       const radio = document.createElement('input');

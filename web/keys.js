@@ -7,22 +7,32 @@ const DOM_NAMES = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft',
   Right: 'ArrowRight', PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert',
   Del: 'Delete' };
 
+// The browser's names of the keys that reach the program as characters
+// with names, by the names the program gives them.
+const DOM_CHAR_NAMES = { Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace' };
+
 const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
 
 export class Keys {
   #queue = [];
   #waiter = null;
-  #extended = new Map();  // DOM key name -> scan code
-  #extendedBit = 0;
+  #named = new Map();  // DOM key name -> the program's packed key
   #module = null;
 
   // What the program says of its keys, once its module is there.
   learn(module) {
     this.#module = module;
-    this.#extendedBit = module._cv_key_extended_bit();
+    const bit = module._cv_key_extended_bit();
     for (let i = 0; i < module._cv_extended_count(); ++i) {
       const name = module.UTF8ToString(module._cv_extended_name(i));
-      this.#extended.set(DOM_NAMES[name] || name, module._cv_extended_scan(i));
+      this.#named.set(DOM_NAMES[name] || name, bit | module._cv_extended_scan(i));
+    }
+    for (const [name, dom] of Object.entries(DOM_CHAR_NAMES)) {
+      const text = new TextEncoder().encode(name + '\0');
+      const at = module._cv_alloc(text.length);
+      module.HEAPU8.set(text, at);
+      this.#named.set(dom, module._cv_key_named(at));
+      module._cv_release(at);
     }
   }
 
@@ -52,14 +62,7 @@ export class Keys {
   keyOf(event) {
     if (!this.#module || event.metaKey || event.ctrlKey || event.altKey) return -1;
     if (BROWSER_KEYS.has(event.key)) return -1;
-    switch (event.key) {
-      case 'Enter': return 13;
-      case 'Escape': return 27;
-      case 'Backspace': return 8;
-    }
-    if (this.#extended.has(event.key)) {
-      return this.#extendedBit | this.#extended.get(event.key);
-    }
+    if (this.#named.has(event.key)) return this.#named.get(event.key);
     const chars = Array.from(event.key);
     if (chars.length !== 1) return -1;  // Shift, Tab, and the like
     return this.#module._cv_cp437_code(chars[0].codePointAt(0));

@@ -7,13 +7,13 @@ import { Paper, joined } from './paper.js';
 import { Screen } from './screen.js';
 import { Sound } from './sound.js';
 
-const FRAME_BYTES = 640 * 350 * 3;
-const USAGE_PROBLEM = 2;  // the program's exit status for input it refuses
 const status = document.getElementById('status');
 const restartButton = document.getElementById('restart');
 
-// What the test interface reports, for the run under way.
-const run = { idle: 0, ended: false, events: [], readTo: 0 };
+// What the test interface reports, for the run under way: `said` every
+// line the live region was given (as shown, before its signs are put in
+// words), `news` the last of them.
+const run = { idle: 0, ended: false, events: [], said: [], news: [] };
 
 // The sheet printouts are printed on: ?paper=a4 or the control, Letter
 // otherwise; kept in the address, so that a reload keeps it.
@@ -68,6 +68,12 @@ paperSize.addEventListener('change', (event) => {
 
 function typed(event) {
   sound.start();
+  // After the end, Enter starts again (the end's notice says so).
+  if (run.ended && !restartButton.hidden && event.key === 'Enter') {
+    event.preventDefault();
+    restartButton.click();
+    return;
+  }
   if (event.altKey && event.key === 'Enter') {
     event.preventDefault();
     screen.toggleFullscreen();
@@ -100,8 +106,9 @@ document.addEventListener('keydown', (event) => {
 function ended(code, message) {
   run.ended = true;
   screen.endNews();
-  status.textContent = message ? `The program ended: ${message}` : 'The program ended.';
-  if (code === USAGE_PROBLEM) {
+  status.textContent = `${message ? `The program ended: ${message}.` : 'The program ended.'} ` +
+      'Press Enter to start again.';
+  if (code === module._cv_exit_usage()) {
     restartButton.hidden = false;
     restartButton.onclick = () => {
       const address = new URL(location.href);
@@ -124,13 +131,13 @@ const page = {
       run.idle = 0;
       run.ended = false;
       run.events = [];
-      run.readTo = 0;
+      run.said = [];
+      run.news = [];
       screen.focus();
       resolve();
     };
   }),
   blit: (pixels, w, h, firstRow, rows) => screen.blit(pixels, w, h, firstRow, rows),
-  frameChanged() {},
   targetWidth: () => screen.canvas.width,
   targetHeight: () => screen.canvas.height,
   tone: (freq, ms) => sound.tone(freq, ms),
@@ -140,14 +147,16 @@ const page = {
   paperClose: () => paper.close(),
   paperState: () => controls.printerPosition,
   event: (line) => run.events.push(line),
-  // The screen's text, its news and the link are a task of their own after
-  // the idle point's: the browser draws the frame first. `ended` is queued
-  // behind them, so that the end comes after the last screen's news.
+  // What the program tells is read at once; shown, with the link, in a
+  // task of its own after the idle point's: the browser draws the frame
+  // first. `ended` is queued behind them, so that the end comes after the
+  // last screen's news.
   idle: (n) => {
-    const taken = run.events.slice(run.readTo).filter((l) => l.startsWith('key '));
-    run.readTo = run.events.length;
+    const told = screen.told();
     setTimeout(() => {
-      screen.read(taken.map((l) => l.slice(4)));
+      screen.show(told);
+      run.said.push(...told.news);
+      if (told.news.length) run.news = told.news;
       run.idle = n;
       showReadingLink();
     });
@@ -155,16 +164,64 @@ const page = {
   ended: (code, message) => setTimeout(() => ended(code, message)),
 };
 
+// The program's wasm, fetched with its bytes counted (boot.js shows them
+// after a moment) and compiled as it arrives. What does not compile arrived
+// spoilt: said so, and Try again drops the offline copy it may come from.
+// Without boot.js (it did not arrive), its sign is missed, not its words.
+const load = window.chirovistaLoad ?? {
+  failed(why) {
+    status.textContent = `The program could not be loaded: ${why}.`;
+    const again = document.getElementById('try-again');
+    again.hidden = false;
+    again.onclick = () => location.reload();
+  },
+  fetched() {},
+  loaded() {},
+  over: false,
+};
+async function fetchProgram(imports) {
+  let answer;
+  try {
+    answer = await fetch('chirovista.wasm', { credentials: 'same-origin' });
+  } catch {
+    throw new Error('the program did not arrive; check the connection');
+  }
+  if (!answer.ok) throw new Error(`the server did not give the program (${answer.status})`);
+  let bytes = 0;
+  const counted = answer.body ? new Response(answer.body.pipeThrough(new TransformStream({
+    transform(chunk, controller) {
+      bytes += chunk.byteLength;
+      load.fetched(bytes);
+      controller.enqueue(chunk);
+    },
+  })), { headers: { 'Content-Type': 'application/wasm' } }) : answer;
+  try {
+    return await WebAssembly.instantiateStreaming(counted, imports);
+  } catch (error) {
+    if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
+      throw Object.assign(new Error('the program arrived damaged'), { spoilt: true });
+    }
+    throw new Error('the program did not arrive whole; check the connection');
+  }
+}
+
 // The object given is the module itself, its exports there before the
 // program starts drawing.
 const module = {
   page,
   printErr: (text) => console.warn(text),
+  instantiateWasm(imports, receive) {
+    fetchProgram(imports).then(({ instance, module: compiled }) => receive(instance, compiled),
+        (error) => failedToLoad(error.message, error.spoilt));
+    return {};
+  },
   onRuntimeInitialized: () => {
+    load.loaded();
     keys.learn(module);
     screen.learn(module);
     paper.learn(module);
     controls.learn(module);
+    screen.layout();  // the touch keys take their room before the first frame
   },
 };
 
@@ -172,21 +229,29 @@ window.chirovista = {
   get idle() { return run.idle; },
   get ended() { return run.ended; },
   frame: () => module.HEAPU8.slice(module._cv_frame_rgb(),
-                                   module._cv_frame_rgb() + FRAME_BYTES),
+                                   module._cv_frame_rgb() + module._cv_frame_bytes()),
+  said: () => run.said.slice(),
+  news: () => run.news.slice(),
   printout: () => joined(paper.printed),
   events: () => run.events.slice(),
 };
 
-// The program that does not load (its script or its wasm blocked, a
-// browser without WebAssembly) is said, with a way to try again.
-function failedToLoad(why) {
+// The program that does not load (its script or its wasm blocked or
+// spoilt, a browser without WebAssembly) is said, with a way to try again.
+function failedToLoad(why, spoilt = false) {
   run.ended = true;
-  status.textContent = `The program could not be loaded: ${why}.`;
-  const again = document.getElementById('try-again');
-  again.hidden = false;
-  again.onclick = () => location.reload();
+  load.failed(why, { spoilt });
 }
-module.onAbort = (what) => failedToLoad(String(what));
+// The runtime's own words are for developers: the console has them.
+module.onAbort = (what) => {
+  console.warn(what);
+  if (!load.over) {
+    failedToLoad('it stopped as it started; try again');
+  } else {
+    run.ended = true;
+    status.textContent = 'The program stopped unexpectedly. Reload the page to start again.';
+  }
+};
 
 // Kept for offline use after the first visit, where the browser allows it
 // (a page served over http(s), not opened from a file).
@@ -197,7 +262,8 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
 screen.layout();
 screen.focus();
 if (typeof window.createChirovista !== 'function' || typeof WebAssembly !== 'object') {
-  failedToLoad('its script did not arrive, or this browser has no WebAssembly');
+  failedToLoad(typeof WebAssembly !== 'object' ? 'this browser cannot run WebAssembly'
+    : 'a part of the page did not arrive; check the connection');
 } else {
   window.createChirovista(module).catch((error) => failedToLoad(error.message || String(error)));
 }

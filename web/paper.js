@@ -1,14 +1,14 @@
 // The paper: each printout a section of sheets, as the printer's pages
 // come, with Print and Download; and every byte printed, for tests.
 
-// Code page 437 to text; CR and LF stay line ends, as on paper.
-function decode(module, bytes) {
-  let text = '';
-  for (const b of bytes) {
-    text += b === 13 ? '\r' : b === 10 ? '\n'
-      : String.fromCodePoint(module._cv_cp437_unicode(b));
-  }
-  return text;
+// A printout's bytes as the program lays them out on paper: its sheets,
+// each its lines of text.
+function sheetsOf(module, bytes) {
+  const at = module._cv_alloc(Math.max(1, bytes.length));
+  module.HEAPU8.set(bytes, at);
+  const text = module.UTF8ToString(module._cv_printout_sheets(at, bytes.length));
+  module._cv_release(at);
+  return text ? text.split('\f') : [];
 }
 
 // A sheet's lines as a screen reader should meet them: a section title
@@ -78,7 +78,6 @@ export class Paper {
   #count = 0;
   #current = null;  // { number, chunks, section }
   #renderPending = false;
-  #sheetLines = 0;
   #module = null;
   #afterUse;
   printed = [];  // every byte printed, in chunks
@@ -89,7 +88,6 @@ export class Paper {
 
   learn(module) {
     this.#module = module;
-    this.#sheetLines = module._cv_sheet_lines();
     let stored = [];
     try {
       stored = JSON.parse(localStorage.getItem(STORE) || '[]');
@@ -203,13 +201,7 @@ export class Paper {
   }
 
   #render(printout) {
-    const text = decode(this.#module, joined(printout.chunks));
-    const lines = text.split('\r\n');
-    if (lines.length && lines[lines.length - 1] === '') lines.pop();
-    const sheets = [];
-    for (let i = 0; i < lines.length; i += this.#sheetLines) {
-      sheets.push(lines.slice(i, i + this.#sheetLines).join('\n'));
-    }
+    const sheets = sheetsOf(this.#module, joined(printout.chunks));
     const { number, section } = printout;
     section.replaceChildren();
     const heading = document.createElement('h3');
@@ -232,6 +224,8 @@ export class Paper {
       window.print();
     });
     const download = this.#button('Download', `Download printout ${number}`, () => {
+      // A form feed between sheets, as a printer takes them.
+      const text = sheets.map((sheet) => sheet + '\n').join('\f');
       const blob = new Blob([text], { type: 'text/plain;charset=utf-8' });
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);

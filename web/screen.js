@@ -1,27 +1,11 @@
 // The screen: the picture as large as the page allows, at 4:3 and sharp;
 // the field over it that takes the program's keys; and the screen as text
-// for screen readers and the text view, with what changed at each wait.
+// for screen readers and the text view, with what the program says of it
+// at each wait.
 
-// Frames, blocks and the replacement character are drawing, not words.
-const DRAWING = /[\u2500-\u259f\ufffd]/g;
-// A change of more rows than a prompt or a message has is a new screen.
-const WHOLE_SCREEN_ROWS = 3;
-
-// The rows of a screen's text that hold words: row number -> its words.
-function wordRows(text) {
-  const rows = new Map();
-  text.split('\n').slice(0, 25).forEach((row, i) => {
-    const words = row.replace(DRAWING, ' ').replace(/ +/g, ' ').trim();
-    if (/[\p{L}\p{N}]/u.test(words)) rows.set(i + 1, words);
-  });
-  return rows;
-}
-
-// How a key the program took is said, from its key script notation.
-function keyName(key) {
-  const name = key.replace(/^\{(.*)\}$/, '$1');
-  return name === ' ' ? 'Space' : name.length === 1 ? name.toUpperCase() : name;
-}
+// A phone held sideways, as page.css lays it out.
+const SIDEWAYS = window.matchMedia(
+    '(orientation: landscape) and (max-height: 32rem) and (pointer: coarse)');
 
 export class Screen {
   #canvas = document.getElementById('picture');
@@ -30,8 +14,6 @@ export class Screen {
   #context = this.#canvas.getContext('2d');
   #text = document.getElementById('screen-text');
   #news = document.getElementById('screen-news');
-  #menus = [];  // { title, line } of each line menu
-  #shownRows = new Map();
   #textView = false;
   #module = null;
 
@@ -73,14 +55,7 @@ export class Screen {
     this.layout();
   }
 
-  learn(module) {
-    this.#module = module;
-    for (let i = 0; i < module._cv_menu_count(); ++i) {
-      this.#menus.push({
-        title: module.UTF8ToString(module._cv_menu_title(i)).trim(),
-        line: module.UTF8ToString(module._cv_menu_line(i)) });
-    }
-  }
+  learn(module) { this.#module = module; }
 
   layout() {
     const canvas = this.#canvas;
@@ -93,13 +68,17 @@ export class Screen {
       return element.offsetParent === null ? 0 : element.offsetHeight + 8;
     };
     const notes = [...this.#stage.querySelectorAll('[role="status"]')]
-        .reduce((sum, line) => sum + (line.offsetParent === null ? 0 : line.offsetHeight + 7), 0);
+        .reduce((sum, line) => sum + (line.offsetHeight ? line.offsetHeight + 7 : 0), 0);
     let roomH = (full ? window.innerHeight
       : window.innerHeight - 16 - shown('controls') - shown('touch-keys') - 1) - notes;
-    // Zoomed in or in a short window the controls would leave the screen
-    // a sliver: it takes the viewport (less the touch keys, which stay in
-    // view under it), and the controls follow below.
-    if (!full && roomH < window.innerHeight / 2) {
+    if (!full && SIDEWAYS.matches) {
+      // The keys and controls beside the screen (page.css).
+      roomW -= document.getElementById('controls').offsetWidth + 8;
+      roomH = window.innerHeight - 16 - notes;
+    } else if (!full && roomH < window.innerHeight / 2) {
+      // Zoomed in or in a short window the controls would leave the screen
+      // a sliver: it takes the viewport (less the touch keys, which stay in
+      // view under it), and the controls follow below.
       roomH = window.innerHeight - 16 - shown('touch-keys') - notes;
     }
     // The text view beside the picture where the room is wide, below it
@@ -137,33 +116,33 @@ export class Screen {
     this.#context.putImageData(new ImageData(data, w, h), 0, 0, 0, firstRow, w, rows);
   }
 
-  // At a wait: the screen's text, the live region's news, and the
-  // picture's name by what it shows. `keys` are the keys the program took
-  // since the last wait (key script notation): one that changed nothing on
-  // the screen is said, so that it is known to be heard.
-  read(keys = []) {
+  // What the program tells at a wait, read at once (the program may move
+  // on before the page shows it): the screen's rows of words, the lines to
+  // say (empty when nothing is new) and the picture's name.
+  told() {
     const module = this.#module;
-    const rows = wordRows(module.UTF8ToString(module._cv_screen_text()));
-    this.#text.replaceChildren(...[...rows.values()].map((words) => {
+    const text = (at) => module.UTF8ToString(at);
+    const words = text(module._cv_screen_words());
+    const news = text(module._cv_news());
+    return { rows: words ? words.split('\n') : [], news: news ? news.split('\n') : [],
+      spoken: text(module._cv_news_spoken()), picture: text(module._cv_picture_name()) };
+  }
+
+  // Shows what `told` read: the screen's text, the live region's news (as
+  // a voice says it) and the picture's name.
+  show({ rows, spoken, picture }) {
+    this.#text.replaceChildren(...rows.map((words) => {
       const p = document.createElement('p');
       p.textContent = words;
       return p;
     }));
-    const changed = [...rows].filter(([row, words]) => this.#shownRows.get(row) !== words);
-    const gone = [...this.#shownRows.keys()].filter((row) => !rows.has(row));
-    const whole = changed.length + gone.length > WHOLE_SCREEN_ROWS;
-    const all = [...rows.values()].join('\n');
-    const menu = this.#menus.find((m) => all.includes(m.title));
-    let news = whole ? [...rows.values()] : changed.map(([, words]) => words);
-    if (!news.length && keys.length) {
-      const key = keys[keys.length - 1];
-      news = [menu && /^[1-9]$/.test(key) ? `${key} already taken` : `${keyName(key)} ignored`];
+    // The same words again are no change to a screen reader: a repeat
+    // ends in a no-break space, or loses it, so that it is said each time.
+    if (spoken) {
+      const now = this.#news.textContent;
+      this.#news.textContent = now === spoken ? `${spoken}\u00a0` : spoken;
     }
-    if (news.length) this.#news.textContent = news.join('\n');
-    this.#shownRows = rows;
-    this.#canvas.setAttribute('aria-label', menu
-      ? `The drawn left hand, with ${menu.line} highlighted`
-      : 'The program\'s screen');
+    this.#canvas.setAttribute('aria-label', picture || 'The program\'s screen');
   }
 
   // Once the program has ended, nothing of it is left to be read as news.

@@ -49,7 +49,7 @@ void StartUp(Platform& platform) {
 void InfoPrompt(Platform& platform) {
   for (;;) {
     const std::string key = platform.WaitKey();
-    if (IsKey(key, 'I')) {
+    if (IsKey(key, kInfoKey)) {
       ShowHelpPages(platform);
       platform.ClearScreen();
       return;
@@ -73,8 +73,8 @@ void RunAgainPrompt(Platform& platform) {
   PutLineAt(platform, 12, 37, "(Y/N)");
   for (;;) {
     const std::string key = platform.WaitKey();
-    if (IsKey(key, 'Y')) RunAgain();
-    if (IsKey(key, 'N')) QuitProgram(platform);
+    if (IsKey(key, kYesKey)) RunAgain();
+    if (IsKey(key, kNoKey)) QuitProgram(platform);
   }
 }
 
@@ -130,9 +130,9 @@ constexpr OutputChoiceForm kPrinterOnlyChoice{30, "PRINT TO PRINTER  (P)", 31,
   for (;;) {
     const std::string key = platform.PollKey();
     if (key == kEscKey) QuitProgram(platform);
-    if (IsKey(key, 'P')) PrinterPath(platform, reading);
-    if (IsKey(key, 'R')) RunAgain();
-    if (form.offers_screen && IsKey(key, 'S')) {
+    if (IsKey(key, kPrinterKey)) PrinterPath(platform, reading);
+    if (IsKey(key, kRunAgainKey)) RunAgain();
+    if (form.offers_screen && IsKey(key, kScreenKey)) {
       ShowScreenReport(platform, reading);
       platform.SetColors(14, 1);
       platform.ClearScreen();

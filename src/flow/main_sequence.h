@@ -2,6 +2,7 @@
 // steps, the output choices, the printer test and the run-again prompt.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "platform/devices/platform.h"
@@ -9,6 +10,17 @@
 #include "reading/palm_reading.h"
 
 namespace chirovista {
+
+// The letters the prompts take (either case), declared once: the flow reads
+// them, and an edition without a keyboard offers them as keys.
+inline constexpr char kInfoKey = 'I';
+inline constexpr char kScreenKey = 'S';
+inline constexpr char kPrinterKey = 'P';
+inline constexpr char kRunAgainKey = 'R';
+inline constexpr char kYesKey = 'Y';
+inline constexpr char kNoKey = 'N';
+inline constexpr std::array<char, 6> kPromptKeys{
+    kInfoKey, kScreenKey, kPrinterKey, kRunAgainKey, kYesKey, kNoKey};
 
 // Lets tests watch a run from outside; the program itself passes none.
 struct RunObserver {

@@ -202,7 +202,7 @@ inline const MenuLayout& MenuFor(PalmLine line) {
 // those who hear the screen rather than see it.
 inline constexpr std::array<const char*, kPalmLineCount> kSpokenLineNames{
     "the life line",     "the head line",
-    "the heart line",    "the money lines",
+    "the heart line",    "the money lines A, B, C and D",
     "the marriage line", "the travel lines and the bracelets",
     "the fame line",     "the health line"};
 

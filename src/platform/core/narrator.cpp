@@ -1,5 +1,7 @@
 #include "platform/core/narrator.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "platform/devices/key_script.h"
@@ -30,6 +32,38 @@ std::string SpokenKeyName(const Key& key) {
     name = name.substr(1, name.size() - 2);
   }
   return name;
+}
+
+namespace {
+
+// The signs a voice says as words, with the words.
+struct SpokenSign {
+  char sign;
+  const char* words;
+};
+constexpr std::array<SpokenSign, 2> kSpokenSigns{{
+    {'&', "and"},
+    {'#', "number"},
+}};
+
+}  // namespace
+
+std::string SpokenLine(std::string_view line) {
+  std::string spoken;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto sign =
+        std::find_if(kSpokenSigns.begin(), kSpokenSigns.end(),
+                     [&](const SpokenSign& s) { return s.sign == line[i]; });
+    if (sign == kSpokenSigns.end()) {
+      spoken += line[i];
+      continue;
+    }
+    // A word of its own: spaces around it where the line has none.
+    if (!spoken.empty() && spoken.back() != ' ') spoken += ' ';
+    spoken += sign->words;
+    if (i + 1 < line.size() && line[i + 1] != ' ') spoken += ' ';
+  }
+  return spoken;
 }
 
 std::string UnheededKeySign(const Key& key, bool in_menu) {

@@ -44,6 +44,11 @@ std::string UnheededKeySign(const Key& key, bool in_menu);
 // How a key is said: "Enter", "Space", "F1", "A", "é".
 std::string SpokenKeyName(const Key& key);
 
+// A line as a voice should say it: the signs that carry meaning and that
+// screen readers pass over unsaid, in words ("HL & LL" is "HL and LL",
+// "OPTION #" is "OPTION number"). What is shown keeps its signs.
+std::string SpokenLine(std::string_view line);
+
 class Narrator {
  public:
   explicit Narrator(std::vector<ScreenPicture> pictures = {});

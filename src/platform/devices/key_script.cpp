@@ -179,6 +179,8 @@ std::string DescribeKeyScriptError(const KeyScriptError& error) {
          Printable(error.token) + ": " + error.problem;
 }
 
+std::optional<Key> KeyNamed(std::string_view name) { return KeyOfName(name); }
+
 std::string KeyName(const Key& key) {
   for (const NamedKey& entry : kNamedChars) {
     if (entry.key == key) return "{" + std::string(entry.name) + "}";

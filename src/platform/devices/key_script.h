@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ std::variant<KeyScript, KeyScriptError> ParseKeyScript(std::string_view text);
 // The error as one line: the position, the problem, and at most the first
 // 40 bytes of the token with control and non-ASCII bytes escaped.
 std::string DescribeKeyScriptError(const KeyScriptError& error);
+
+// The key a script names between braces ("Enter", "F1", "Ctrl-C",
+// "Code:200"), without them; nullopt for a name no script takes.
+std::optional<Key> KeyNamed(std::string_view name);
 
 // The script notation of a key: "a", "{Enter}", "{F1}", "{Code:200}".
 std::string KeyName(const Key& key);

@@ -17,7 +17,7 @@ void RunTrace::Idle(const Display& display) {
 }
 
 void RunTrace::End(const Display& display) {
-  if (sink_ != nullptr) sink_->Screen(idle_count_ + 1, display);
+  if (sink_ != nullptr) sink_->End(idle_count_ + 1, display);
 }
 
 }  // namespace chirovista

@@ -15,6 +15,9 @@ class TraceSink {
   virtual void Screen(int n, const Display& display) = 0;
   // One line of the events log, without its line end.
   virtual void Event(std::string_view line) = 0;
+  // The screen at the end of the run, numbered after the last idle point:
+  // a screen no one waits at.
+  virtual void End(int n, const Display& display) { Screen(n, display); }
 };
 
 // Numbers the idle points of a run and records each, with the events

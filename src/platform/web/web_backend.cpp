@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "platform/core/paper.h"
 #include "platform/devices/key_script.h"
 #include "platform/devices/keys.h"
+#include "platform/devices/run_control.h"
 #include "platform/ega/cp437.h"
 #include "platform/ega/scaler.h"
 #include "platform/ega/screen_text.h"
@@ -26,7 +29,6 @@ EM_JS(void, JsBlit,
       (const std::uint32_t* pixels, int w, int h, int first_row, int rows), {
         Module.page.blit(pixels, w, h, first_row, rows);
       });
-EM_JS(void, JsFrameChanged, (), { Module.page.frameChanged(); });
 EM_JS(int, JsTargetWidth, (), { return Module.page.targetWidth(); });
 EM_JS(int, JsTargetHeight, (), { return Module.page.targetHeight(); });
 EM_JS(double, JsNowMs, (), { return performance.now(); });
@@ -67,7 +69,30 @@ struct Screen {
   std::vector<std::uint32_t> scaled;
   std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(
       std::size_t{Display::kWidth} * Display::kHeight * 3);
-  std::string text;  // read back at idle points, where the page asks for it
+  // Read back at idle points, where the page asks for them: the screen's
+  // text, its rows of words, the picture's name and what is said of it.
+  std::string text;
+  std::string word_rows;
+  std::string picture;
+  std::string news;
+  std::string spoken_news;  // the same, its signs in words
+
+  void Tell(const Telling& telling) {
+    word_rows.clear();
+    for (const auto& [row, row_words] : telling.rows) {
+      if (!word_rows.empty()) word_rows += '\n';
+      word_rows += row_words;
+    }
+    picture = telling.picture;
+    news.clear();
+    spoken_news.clear();
+    for (const std::string& line : telling.Said()) {
+      if (!news.empty()) news += '\n';
+      if (!spoken_news.empty()) spoken_news += '\n';
+      news += line;
+      spoken_news += SpokenLine(line);
+    }
+  }
 
   void Present(const Display& shown) {
     // Another display (a new run) counts from the start.
@@ -104,7 +129,6 @@ struct Screen {
       }
     }
     Blit(whole, changed);
-    JsFrameChanged();
   }
 
   // The last frame again, whole: the canvas was resized, and cleared.
@@ -182,11 +206,13 @@ void WebBackend::CloseGraphics() {
 
 void WebBackend::Pump(const Display& display, KeyBuffer& keys) {
   display_ = &display;
+  keys_ = &keys;
   Drain(keys);
 }
 
 void WebBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
   display_ = &display;
+  keys_ = &keys;
   TheScreen().Present(display);
   Drain(keys);
   while (keys.empty()) {
@@ -202,6 +228,7 @@ std::int64_t WebBackend::NowUs() {
 void WebBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
                               KeyBuffer& keys) {
   display_ = &display;
+  keys_ = &keys;
   TheScreen().Present(display);
   const std::int64_t left_us = when_us - NowUs();
   if (left_us > 0) JsSleep(static_cast<double>(left_us) / 1000.0);
@@ -240,11 +267,32 @@ void PaperTarget::Close() {
   JsPaperClose();
 }
 
+PageTrace::PageTrace(const WebBackend& backend,
+                     std::vector<ScreenPicture> pictures)
+    : backend_(backend), narrator_(std::move(pictures)) {}
+
 void PageTrace::Screen(int n, const Display& display) {
   auto& screen = TheScreen();
   screen.Present(display);
   screen.text = ScreenText(display);
+  const KeyBuffer* keys = backend_.keys();
+  screen.Tell(keys != nullptr ? narrator_.Tell(screen.text, *keys)
+                              : narrator_.Tell(screen.text));
   JsIdle(n);
+}
+
+void PageTrace::End(int n, const Display& display) {
+  auto& screen = TheScreen();
+  screen.Present(display);
+  screen.text = ScreenText(display);
+  screen.Tell(narrator_.Tell(screen.text));
+  screen.news.clear();
+  screen.spoken_news.clear();
+  JsIdle(n);
+}
+
+int PackedKey(const Key& key) {
+  return key.extended ? kExtendedBit | key.scan : key.code;
 }
 
 void PageTrace::Event(std::string_view line) {
@@ -280,11 +328,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* cv_frame_rgb() {
   return chirovista::TheScreen().rgb.data();
 }
 
-// The current screen's text, as the trace reads it back (UTF-8).
-EMSCRIPTEN_KEEPALIVE const char* cv_screen_text() {
-  return chirovista::TheScreen().text.c_str();
-}
-
 // The canvas changed size: draw the frame again.
 EMSCRIPTEN_KEEPALIVE void cv_redraw() { chirovista::TheScreen().Redraw(); }
 
@@ -292,11 +335,6 @@ EMSCRIPTEN_KEEPALIVE void cv_redraw() { chirovista::TheScreen().Redraw(); }
 EMSCRIPTEN_KEEPALIVE int cv_cp437_code(int code_point) {
   const int code = chirovista::Cp437Code(static_cast<char32_t>(code_point));
   return code > 0 ? code : -1;
-}
-
-EMSCRIPTEN_KEEPALIVE int cv_cp437_unicode(int code) {
-  return static_cast<int>(
-      chirovista::kCp437ToUnicode[static_cast<std::size_t>(code & 0xFF)]);
 }
 
 // The extended keys: their names (as key scripts write them) and scan codes.
@@ -318,8 +356,67 @@ EMSCRIPTEN_KEEPALIVE int cv_key_extended_bit() {
   return chirovista::kExtendedBit;
 }
 
-// The lines of a sheet of paper, as the page lays printouts out.
-EMSCRIPTEN_KEEPALIVE int cv_sheet_lines() { return chirovista::kSheetLines; }
+// What is said at the last idle point: its lines, each ended by a line
+// feed but the last; empty when nothing is new.
+EMSCRIPTEN_KEEPALIVE const char* cv_news() {
+  return chirovista::TheScreen().news.c_str();
+}
+// The same as a voice says it: its signs in words, for the live region.
+EMSCRIPTEN_KEEPALIVE const char* cv_news_spoken() {
+  return chirovista::TheScreen().spoken_news.c_str();
+}
+// The name of the picture on the screen; empty: none known.
+EMSCRIPTEN_KEEPALIVE const char* cv_picture_name() {
+  return chirovista::TheScreen().picture.c_str();
+}
+// The screen's rows of words, one a line, as the text view shows them.
+EMSCRIPTEN_KEEPALIVE const char* cv_screen_words() {
+  return chirovista::TheScreen().word_rows.c_str();
+}
+
+// The size of cv_frame_rgb's frame, in bytes.
+EMSCRIPTEN_KEEPALIVE int cv_frame_bytes() {
+  return static_cast<int>(chirovista::TheScreen().rgb.size());
+}
+
+// The exit status of a run that refused what it was given (a link's keys
+// or date), which the page answers with the same page without them.
+EMSCRIPTEN_KEEPALIVE int cv_exit_usage() { return chirovista::kExitUsage; }
+
+// A key named as key scripts name it ("Enter", "Esc", "F1"), packed as the
+// page packs keys; -1 for a name no script takes.
+EMSCRIPTEN_KEEPALIVE int cv_key_named(const char* name) {
+  const auto key = chirovista::KeyNamed(name);
+  return key ? chirovista::PackedKey(*key) : -1;
+}
+
+// Memory for the page to hand the program bytes in.
+EMSCRIPTEN_KEEPALIVE void* cv_alloc(int size) {
+  return std::malloc(static_cast<std::size_t>(size));
+}
+EMSCRIPTEN_KEEPALIVE void cv_release(void* bytes) { std::free(bytes); }
+
+// A printout's `size` bytes at `bytes` as the page lays them out: UTF-8
+// text, each sheet's lines ended by a line feed but its last, a form feed
+// between sheets. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* cv_printout_sheets(const std::uint8_t* bytes,
+                                                    int size) {
+  static std::string text;
+  text.clear();
+  const std::vector<chirovista::Sheet> sheets =
+      chirovista::SplitSheets(bytes, static_cast<std::size_t>(size));
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    if (s > 0) text += '\f';
+    for (std::size_t l = 0; l < sheets[s].size(); ++l) {
+      if (l > 0) text += '\n';
+      for (const char byte : sheets[s][l]) {
+        chirovista::AppendUtf8(
+            text, chirovista::kCp437ToUnicode[static_cast<std::uint8_t>(byte)]);
+      }
+    }
+  }
+  return text.c_str();
+}
 
 // The printer switch: its positions, by the number paperState gives.
 EMSCRIPTEN_KEEPALIVE int cv_paper_switch_count() {

@@ -8,7 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/narrator.h"
 #include "platform/devices/backend.h"
 #include "platform/devices/printer.h"
 #include "platform/devices/trace.h"
@@ -27,8 +29,13 @@ class WebBackend : public Backend {
   void StartTone(int freq_hz, std::int64_t duration_us) override;
   void StopTone() override;
 
+  // The type-ahead buffer last seen, for the keys heard at an idle point;
+  // null before the program first looked for a key.
+  const KeyBuffer* keys() const { return keys_; }
+
  private:
   const Display* display_ = nullptr;  // the one last seen, for the end
+  const KeyBuffer* keys_ = nullptr;
 };
 
 // The paper on the page. The page's printer switch (on line, off line,
@@ -47,12 +54,24 @@ class PaperTarget : public PrinterTarget {
 };
 
 // The events and idle points of a run, told to the page as events.log and
-// the trace would hold them.
+// the trace would hold them, and at each idle point what the narrator says
+// of the screen, with the keys `backend` heard since the last.
 class PageTrace : public TraceSink {
  public:
+  PageTrace(const WebBackend& backend, std::vector<ScreenPicture> pictures);
   void Screen(int n, const Display& display) override;
   void Event(std::string_view line) override;
+  // The end's screen is shown, but no one waits at it: nothing is told.
+  void End(int n, const Display& display) override;
+
+ private:
+  const WebBackend& backend_;
+  Narrator narrator_;
 };
+
+// A key as the page packs it: its code, or an extended key's scan code
+// with a bit of its own.
+int PackedKey(const Key& key);
 
 // Text the page was opened with: a URL parameter, empty when absent.
 std::string PageParameter(const char* name);

@@ -147,5 +147,22 @@ TEST(Narrator, AKeyThatChangesNothingIsSaidToBeHeard) {
   }
 }
 
+TEST(Narrator, SignsThatCarryMeaningAreSpokenAsWords) {
+  struct Case {
+    const char* shown;
+    const char* spoken;
+  };
+  const Case cases[] = {
+      {"2) HL & LL SEPERATED AT START", "2) HL and LL SEPERATED AT START"},
+      {"ONLY 0 THROUGH MAXIMUM OPTION # ARE ACCEPTABLE",
+       "ONLY 0 THROUGH MAXIMUM OPTION number ARE ACCEPTABLE"},
+      {"because #1 describes", "because number 1 describes"},
+      {"A&B", "A and B"},
+      {"HL IS CURVED, LONG (A) - 50%", "HL IS CURVED, LONG (A) - 50%"},
+      {"\u00e9 ignored", "\u00e9 ignored"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpokenLine(c.shown), c.spoken);
+}
+
 }  // namespace
 }  // namespace chirovista

@@ -84,9 +84,18 @@ test('in the life-line menu the page says what the screen shows', async (t) => {
   for (const key of '00000000') await page.keyboard.press(key);
   await idleAt(page, 14);
   assert.equal(await newsAfter('Enter', 15), 'Enter ignored');
+  // The same key again is news again: the live region's text changes (by a
+  // trailing no-break space), so that a screen reader says it each time.
+  assert.equal(await newsAfter('Enter', 16), 'Enter ignored\u00a0');
+  assert.equal(await newsAfter('Enter', 17), 'Enter ignored');
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.chirovista.ended);
   assert.equal(await page.locator('#screen-news').textContent(), '', 'the news emptied at the end');
+  assert.match(await page.locator('#status').textContent(), /Press Enter .*to start again/);
+  // Enter in the key field starts again, as the notice says.
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !window.chirovista.ended && window.chirovista.idle >= 1);
+  assert.equal(await page.locator('#restart').isHidden(), true);
   await page.close();
 });
 
@@ -143,7 +152,17 @@ test('the text view and 400 % zoom: the screen\'s words large, the screen as lar
   const { page } = await openPage('', { width: 1280, height: 800 });
   await page.click('#text-view');
   assert.equal(await page.locator('#text-view').getAttribute('aria-pressed'), 'true');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  // The toggle keeps the focus, so that its new state is said.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'text-view');
+  // In forced colours, pressed looks unlike not pressed (Mute is not).
+  await page.emulateMedia({ forcedColors: 'active' });
+  const look = (id) => page.locator(id).evaluate((e) => {
+    const style = getComputedStyle(e);
+    return `${style.backgroundColor} ${style.color} ${style.borderTopWidth}`;
+  });
+  assert.notEqual(await look('#text-view'), await look('#mute'), 'pressed shows in forced colours');
+  await page.emulateMedia({ forcedColors: 'none' });
+  await page.focus('#screen');
   await page.keyboard.press('Enter');
   await idleAt(page, 2);
   const view = await page.locator('#screen-text').evaluate((e) => {
@@ -213,6 +232,10 @@ test('at 320 CSS pixels and at 400 % the page fits the width', async (t) => {
     const overflow = await page.evaluate(() =>
       document.documentElement.scrollWidth - document.documentElement.clientWidth);
     assert.ok(overflow <= 0, `${name}: the page scrolls sideways by ${overflow} px`);
+    // Nor does a sheet of the paper: narrower than its 80 columns, it wraps.
+    const sheetOverflow = await page.locator('.sheet').first().evaluate((e) =>
+      e.scrollWidth - e.clientWidth);
+    assert.ok(sheetOverflow <= 0, `${name}: a sheet scrolls sideways by ${sheetOverflow} px`);
     if (shots) {
       fs.mkdirSync(shots, { recursive: true });
       await page.screenshot({ path: path.join(shots, `page-${name}.png`), fullPage: false });

@@ -10,7 +10,10 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import puppeteer from 'puppeteer-core';
-import { READING_PATH, headless, pageAddress, start, stop, walkReadingPath } from './harness.mjs';
+import os from 'node:os';
+import path from 'node:path';
+import { READING_PATH, headless, pageAddress, pdfWords, sheetWords, start, stop,
+  walkReadingPath } from './harness.mjs';
 
 before(start);
 after(stop);
@@ -31,6 +34,7 @@ async function firefox() {
     run: (body) => page.evaluate(new Function(body)),
     press: (key) => page.keyboard.press(key),
     click: (selector) => page.click(selector),
+    pdf: () => page.pdf({ preferCSSPageSize: true }),
     close: () => browser.close(),
   };
 }
@@ -133,3 +137,37 @@ for (const [name, make] of [['Firefox', firefox], ['WebKit', webkit]]) {
     }
   });
 }
+
+// Firefox's printing: a page for each sheet, no blank one before the
+// first, every word at its row and column of the Letter sheet.
+test('Firefox: printed, each sheet is a page of the paper, its words in place', async (t) => {
+  let engine;
+  try {
+    engine = await firefox();
+  } catch (error) {
+    return t.skip(`Firefox cannot start here: ${error.message.split('\n')[0]}`);
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-firefox-print-'));
+  try {
+    const marks = '1234567012345678012345678901234012345670123450123450123450';
+    await engine.open(pageAddress('&keys=' + encodeURIComponent(`{Enter}${marks}P{Enter}N`)));
+    await waitFor(engine, 'window.chirovista && window.chirovista.ended', 60);
+    const sheets = await engine.run(
+        "return [...document.querySelectorAll('.sheet')].map((p) => p.textContent);");
+    assert.ok(sheets.length >= 2, 'a printout of pages enough');
+    const file = path.join(dir, 'printed.pdf');
+    fs.writeFileSync(file, await engine.pdf());
+    const pages = pdfWords(file);
+    assert.equal(pages.length, sheets.length, 'a page for each sheet');
+    pages.forEach((page, i) => {
+      assert.ok(Math.abs(page.width - 612) < 1 && Math.abs(page.height - 792) < 1,
+          `page ${i + 1} is ${page.width} x ${page.height}`);
+      const placed = page.words.map((w) =>
+        `${Math.floor(w.y / 12)}:${Math.round((w.x - 18) / 7.2)}:${w.text}`);
+      assert.deepEqual(placed, sheetWords(sheets[i]), `the words of page ${i + 1}`);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+    await engine.close();
+  }
+});

@@ -178,3 +178,23 @@ export const focusedOn = (page) => page.evaluate(() =>
 // The printer switch's checked position.
 export const printerAt = (page) => page.evaluate(() =>
   document.querySelector('input[name="printer"]:checked').value);
+
+// The words of a PDF's pages with their boxes, as pdftotext reads them.
+export function pdfWords(file) {
+  const html = execFileSync('pdftotext', ['-bbox', file, '-']).toString();
+  const pages = [];
+  for (const page of html.split('<page ').slice(1)) {
+    const size = page.match(/width="([\d.]+)" height="([\d.]+)"/);
+    const words = [...page.matchAll(
+        /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
+        .map((m) => ({ x: Number(m[1]), y: (Number(m[2]) + Number(m[4])) / 2,
+          text: m[5].replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
+              .replace(/&#39;|&apos;/g, "'").replace(/&amp;/g, '&') }));
+    pages.push({ width: Number(size[1]), height: Number(size[2]), words });
+  }
+  return pages;
+}
+
+// Each word of a sheet's text at its row and column.
+export const sheetWords = (sheet) => sheet.split('\n').flatMap((line, row) =>
+  [...line.matchAll(/\S+/g)].map((m) => `${row}:${m.index}:${m[0]}`));

@@ -77,7 +77,15 @@ class Desk {
     this.env.SPEECHD_ADDRESS = `unix_socket:${socket}`;
     for (let i = 0; i < 100 && !fs.existsSync(socket); ++i) await pause(50);
 
-    const orca = this.run('orca', ['--replace']);
+    // Orca will not start beside another of the same user (it asks pgrep),
+    // and --replace would kill that one: a developer's own screen reader.
+    // This one, on a session bus and an X server of its own, is told of
+    // none, and replaces nothing.
+    const bin = path.join(this.work, 'bin');
+    fs.mkdirSync(bin);
+    fs.writeFileSync(path.join(bin, 'pgrep'), '#!/bin/sh\nexit 1\n', { mode: 0o755 });
+    const orca = this.run('orca', [], { env: { ...process.env, ...this.env,
+      PATH: `${bin}:${process.env.PATH}` } });
     const gone = new Promise((resolve) => orca.once('exit', (code) => resolve(code)));
     const on = this.waitFor(/Screen reader on/, 20000);
     const which = await Promise.race([on, gone.then((code) => ({ code }))]);
@@ -151,6 +159,16 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       if (missing.length) {
         return t.skip(`not installed: ${missing.join(', ')} (scripts/deps.sh --browser)`);
       }
+      // A screen reader already running for this user (a stand-in by its
+      // name) is left running.
+      const standInDir = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-standin-'));
+      fs.copyFileSync(has('sleep'), path.join(standInDir, 'orca'));
+      fs.chmodSync(path.join(standInDir, 'orca'), 0o755);
+      const standIn = spawn(path.join(standInDir, 'orca'), ['600'], { stdio: 'ignore' });
+      t.after(() => {
+        standIn.kill();
+        fs.rmSync(standInDir, { recursive: true, force: true });
+      });
       const desk = new Desk();
       t.after(() => desk.close());
       try {
@@ -158,6 +176,8 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       } catch (error) {
         return t.skip(`Orca cannot start here: ${error.message}`);
       }
+      assert.equal(standIn.exitCode, null, 'the running screen reader was left alone');
+      assert.equal(standIn.signalCode, null, 'the running screen reader was left alone');
       const browser = await chromium.launch({ executablePath: has('chromium'), headless: false,
         env: { ...process.env, ...desk.env, ACCESSIBILITY_ENABLED: '1' },
         args: ['--force-renderer-accessibility', '--disable-gpu', '--no-first-run',
@@ -231,6 +251,8 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       assert.equal(times(heard, 'CHOOSE OPTION(S)'), 1, heard);
       heard = await program('0');
       assert.equal(times(heard, 'HEAD LINE MENU'), 1, heard);
+      // Its signs said as words: "HL & LL" is not "HL LL".
+      assert.match(heard, /HL and LL SEPERATED/, heard);
 
       // In full screen the screen is still heard.
       await around(['alt+Return']);
@@ -253,6 +275,17 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       await until('Return', 'PRINT TO PRINTER');
       heard = await program('Return');
       assert.match(heard, /Enter ignored/, heard);
+
+      // The Text view toggle keeps the focus, and says its state.
+      heard = await around(['Tab', 'Tab', 'Tab'], /Text view/);
+      assert.equal(await focused(), 'text-view');
+      heard = await around(['space'], /pressed/);
+      assert.match(heard, /(^|[^t] )pressed/m, heard);
+      assert.equal(await focused(), 'text-view', 'the toggle kept the focus');
+      heard = await around(['space'], /not pressed/);
+      assert.match(heard, /not pressed/, heard);
+      heard = await around(['shift+Tab', 'shift+Tab', 'shift+Tab'], /Focus mode/);
+      assert.equal(await focused(), 'screen');
 
       // The printer switched off line from the keyboard: the switch keeps
       // the focus, and back on the screen the keys are the program's again.
@@ -293,4 +326,45 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       assert.ok(await desk.waitFor(/The program ended/, 5000, from), desk.said().slice(from));
       assert.equal(await news(), '', 'the live region is empty at the end');
       assert.deepEqual(problems, []);
+    });
+
+// Firefox with Orca: the live regions (empty until they speak) are in the
+// tree, so that a printout's arrival and the end are said.
+test('with Orca and Firefox the printout and the end are spoken',
+    { timeout: 180000 }, async (t) => {
+      const missing = ['orca', 'speech-dispatcher', 'Xvfb', 'xdotool', 'dbus-daemon', 'firefox-esr']
+          .filter((tool) => !has(tool));
+      if (missing.length) {
+        return t.skip(`not installed: ${missing.join(', ')} (scripts/deps.sh --browser)`);
+      }
+      const desk = new Desk();
+      t.after(() => desk.close());
+      try {
+        await desk.open();
+      } catch (error) {
+        return t.skip(`Orca cannot start here: ${error.message}`);
+      }
+      const { default: puppeteer } = await import('puppeteer-core');
+      const browser = await puppeteer.launch({ browser: 'firefox', executablePath: has('firefox-esr'),
+        headless: false, env: { ...process.env, ...desk.env, GNOME_ACCESSIBILITY: '1' },
+        args: ['--width=1200', '--height=950'] });
+      t.after(() => browser.close());
+      const page = await browser.newPage();
+      const from = desk.said().length;
+      await page.goto(pageAddress('&keys=' + encodeURIComponent('{Enter}00000000P{Enter}')));
+      execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'firefox',
+        'windowfocus', '--sync', '%1'], { env: { ...process.env, ...desk.env } });
+      await page.waitForFunction(() => document.querySelector('#printout-notice a') !== null,
+          { timeout: 60000 });
+      const notice = await page.$eval('#printout-notice', (e) => e.textContent);
+      assert.ok(await desk.waitFor(new RegExp(notice.replace(/[:]/g, '.?')), 10000, from),
+          `the printout was not announced: ${desk.said().slice(from)}`);
+      // At the run-again prompt, N ends the program.
+      await page.waitForFunction(() => document.getElementById('screen-news').textContent
+          .includes('RUN IT AGAIN'));
+      await page.focus('#screen');
+      const end = desk.said().length;
+      desk.key('n');
+      await page.waitForFunction(() => window.chirovista.ended);
+      assert.ok(await desk.waitFor(/The program ended/, 10000, end), desk.said().slice(end));
     });

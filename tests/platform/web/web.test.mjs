@@ -9,7 +9,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { READING_PATH, browser, frameHash, headless, openPage, pageAddress, screenText, skipped,
+import { READING_PATH, browser, frameHash, headless, openPage, pageAddress, pdfWords, screenText,
+  sheetWords, skipped,
   start, stop, walkReadingPath,
   wordRows } from './harness.mjs';
 
@@ -30,7 +31,7 @@ test('the page is the program, frame for frame', async (t) => {
     const rows = wordRows(expected.texts[n - 1]);
     assert.deepEqual(await screenText(page), rows, `text of screen ${n} (${what})`);
     const changed = rows.filter((row, i) => previous[i] !== row);
-    const news = await page.locator('#screen-news').textContent();
+    const news = (await page.evaluate(() => window.chirovista.news())).join('\n');
     for (const row of changed.slice(0, 3)) {
       assert.ok(news.includes(row), `news of screen ${n} (${what}) lacks ${row}`);
     }
@@ -138,26 +139,6 @@ test('the audio context runs while a tone sounds, and sleeps while the page wait
   assert.deepEqual(problems, []);
   await page.close();
 });
-
-// The words of a PDF's pages with their boxes, as pdftotext reads them.
-function pdfWords(file) {
-  const html = execFileSync('pdftotext', ['-bbox', file, '-']).toString();
-  const pages = [];
-  for (const page of html.split('<page ').slice(1)) {
-    const size = page.match(/width="([\d.]+)" height="([\d.]+)"/);
-    const words = [...page.matchAll(
-        /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
-        .map((m) => ({ x: Number(m[1]), y: (Number(m[2]) + Number(m[4])) / 2,
-          text: m[5].replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
-              .replace(/&#39;|&apos;/g, "'").replace(/&amp;/g, '&') }));
-    pages.push({ width: Number(size[1]), height: Number(size[2]), words });
-  }
-  return pages;
-}
-
-// Each word of a sheet's text at its row and column.
-const sheetWords = (sheet) => sheet.split('\n').flatMap((line, row) =>
-  [...line.matchAll(/\S+/g)].map((m) => `${row}:${m.index}:${m[0]}`));
 
 test('printed from the browser, each sheet is a page of the paper, its words in place', async (t) => {
   if (skipped) return t.skip(skipped);
@@ -348,6 +329,18 @@ test('the screen and its keys in view on a phone either way, no scrolling at fir
     await phone.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
     for (const selector of ['#screen', '#touch-keys']) {
       assert.ok(await inView(phone, selector), `${selector} in view at ${viewport.width} x ${viewport.height}`);
+    }
+    // A finger's size: 44 x 44 CSS pixels at least, every touch key.
+    const small = await phone.locator('#touch-keys button').evaluateAll((keys) => keys
+        .map((k) => k.getBoundingClientRect())
+        .filter((r) => r.width < 44 || r.height < 44).length);
+    assert.equal(small, 0, `touch keys under 44 x 44 at ${viewport.width} x ${viewport.height}`);
+    assert.ok(await phone.locator('#touch-keys button').count() >= 18);
+    // Held sideways, the controls too are in view beside the screen.
+    if (viewport.width > viewport.height) {
+      for (const id of ['fullscreen', 'mute', 'text-view', 'printer', 'paper-size', 'copy-link']) {
+        assert.ok(await inView(phone, `#${id}`), `#${id} in view at 844 x 390`);
+      }
     }
     await context.close();
   }

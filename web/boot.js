@@ -1,0 +1,71 @@
+// What the page says while the program loads, and if a part of it cannot
+// be had: a classic script, so that it runs when a page module (which stops
+// them all) does not. main.js reports to it through window.chirovistaLoad.
+(() => {
+  const status = document.getElementById('status');
+  const again = document.getElementById('try-again');
+  const loading = document.getElementById('loading');
+  let done = false;
+  let fetched = 0;
+  const ours = 'chirovista-';  // the prefix of this site's offline copies
+
+  // The offline copies of this site, dropped: a spoilt one would otherwise
+  // be served again for ever.
+  const dropCopies = () => (window.caches
+    ? caches.keys().then((names) => Promise.all(names.filter((n) => n.startsWith(ours))
+        .map((n) => caches.delete(n)))).catch(() => {})
+    : Promise.resolve());
+
+  const load = {
+    // Said in the status line with Try again; `spoilt` when what arrived
+    // was damaged, so that Try again fetches it anew.
+    failed(why, { spoilt = false } = {}) {
+      if (done) return;
+      done = true;
+      clearInterval(progress);
+      loading.hidden = true;
+      status.textContent = `The program could not be loaded: ${why}.`;
+      again.hidden = false;
+      again.onclick = () => {
+        again.disabled = true;
+        (spoilt ? dropCopies() : Promise.resolve()).then(() => location.reload());
+      };
+      window.dispatchEvent(new Event('chirovista-failed'));
+    },
+    // Bytes of the program fetched so far.
+    fetched(bytes) { fetched = bytes; },
+    loaded() {
+      done = true;
+      clearInterval(progress);
+      loading.hidden = true;
+    },
+    get over() { return done; },
+  };
+  window.chirovistaLoad = load;
+
+  // After a moment without the program, the loading is shown over the
+  // screen as it goes (not a live region: it changes four times a second).
+  const started = performance.now();
+  const progress = setInterval(() => {
+    if (done || performance.now() - started < 700) return;
+    loading.hidden = false;
+    loading.textContent = fetched
+      ? `Loading the program: ${Math.round(fetched / 1024)} kB fetched…`
+      : 'Loading the program…';
+  }, 250);
+
+  // A page module that cannot be had, or that fails as it is read.
+  const main = document.getElementById('main-module');
+  main.addEventListener('error', () => load.failed(
+      'a part of the page did not arrive; check the connection'));
+  window.addEventListener('error', (event) => {
+    if (!done && event.filename && new URL(event.filename).origin === location.origin) {
+      load.failed('a part of the page did not work in this browser');
+    }
+  });
+  // Nothing at all after a long while: said, with Try again, rather than
+  // a screen that stays black.
+  setTimeout(() => {
+    if (!done) load.failed('it took too long to arrive; check the connection');
+  }, 60000);
+})();
