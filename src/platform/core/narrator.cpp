@@ -77,7 +77,7 @@ Narrator::Narrator(std::vector<ScreenPicture> pictures)
     : pictures_(std::move(pictures)) {}
 
 Telling Narrator::Tell(std::string_view screen_text, const KeyBuffer& keys) {
-  return Tell(screen_text, keys.pushed(), keys.last_pushed());
+  return Tell(screen_text, keys.left(), keys.last_left());
 }
 
 Telling Narrator::Tell(std::string_view screen_text) {

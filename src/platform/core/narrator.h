@@ -54,7 +54,8 @@ class Narrator {
   explicit Narrator(std::vector<ScreenPicture> pictures = {});
 
   // What to say at a wait, from the screen's text as the trace reads it;
-  // the keys pushed into `keys` since the last telling are the keys heard.
+  // the keys that left `keys` (read or cleared) since the last telling are
+  // the keys heard.
   Telling Tell(std::string_view screen_text, const KeyBuffer& keys);
   // The same, with no key heard since the last telling.
   Telling Tell(std::string_view screen_text);
@@ -65,7 +66,7 @@ class Narrator {
  private:
   std::vector<ScreenPicture> pictures_;
   WordRows said_;
-  std::uint64_t heard_ = 0;  // KeyBuffer::pushed() at the last telling
+  std::uint64_t heard_ = 0;  // KeyBuffer::left() at the last telling
 };
 
 }  // namespace chirovista

@@ -106,11 +106,7 @@ std::optional<Key> AltKey(char c);
 // Every key typed waits here, in order, until it is read; nothing is dropped.
 class KeyBuffer {
  public:
-  void Push(Key key) {
-    keys_.push_back(key);
-    last_pushed_ = key;
-    ++pushed_;
-  }
+  void Push(Key key) { keys_.push_back(key); }
   bool empty() const { return keys_.empty(); }
   std::size_t size() const { return keys_.size(); }
   void Clear() {
@@ -126,10 +122,6 @@ class KeyBuffer {
   // key gives code 0 and its scan code is lost.
   std::string TakeWaitText();
 
-  // How many keys were ever pushed, and the last of them: what a listener
-  // heard since it last looked.
-  std::uint64_t pushed() const { return pushed_; }
-  Key last_pushed() const { return last_pushed_; }
   // How many keys ever left the buffer (read or cleared), and the last of
   // them: what the program has heard of keys typed ahead.
   std::uint64_t left() const { return left_; }
@@ -140,8 +132,6 @@ class KeyBuffer {
   Key Leave();
 
   std::deque<Key> keys_;
-  std::uint64_t pushed_ = 0;
-  Key last_pushed_;
   std::uint64_t left_ = 0;
   Key last_left_;
 };

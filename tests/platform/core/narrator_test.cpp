@@ -110,6 +110,7 @@ TEST(Narrator, ANewScreenIsSaidWholeAfterItsPicture) {
 
   // A pick that changes one row says that row alone, without the picture.
   keys.Push(Key::Char('1'));
+  keys.TakeWaitText();
   const Telling pick = narrator.Tell(Screen({"  LIFE-LINE MENU", "* 1) LONG",
                                              "  2) SHORT", "", "  CHOOSE 1-2"}),
                                      keys);
@@ -140,6 +141,9 @@ TEST(Narrator, AKeyThatChangesNothingIsSaidToBeHeard) {
     KeyBuffer keys;
     narrator.Tell(c.screen, keys);
     keys.Push(c.key);
+    // Heard once the program has read it, not while it waits unread.
+    EXPECT_TRUE(narrator.Tell(c.screen, keys).Said().empty()) << c.sign;
+    keys.TakePollText();
     const Telling again = narrator.Tell(c.screen, keys);
     EXPECT_EQ(again.Said(), (std::vector<std::string>{c.sign})) << c.sign;
     // Nothing new and no key: nothing to say.
