@@ -129,10 +129,17 @@ export const frameHash = (page) => page.evaluate(async () => {
 
 
 // The rows of a trace text that hold words, as the page's screen text has
-// them: frames, blocks and U+FFFD left out, runs of spaces made one.
+// them: frames, blocks and U+FFFD left out, runs of spaces made one, and
+// words of one sign three times or more ("*****", "---") dropped.
+const decoration = (word) => {
+  const signs = [...word];
+  return signs.length >= 3 && !/[\p{L}\p{N}]/u.test(signs[0]) &&
+      signs.every((c) => c === signs[0]);
+};
 export function wordRows(text) {
   return text.split('\n').slice(0, 25)
-      .map((row) => row.replace(/[\u2500-\u259f\ufffd]/g, ' ').replace(/ +/g, ' ').trim())
+      .map((row) => row.replace(/[\u2500-\u259f\ufffd]/g, ' ').split(' ')
+          .filter((word) => word && !decoration(word)).join(' '))
       .filter((row) => /[\p{L}\p{N}]/u.test(row));
 }
 
