@@ -8,8 +8,8 @@
 
 namespace chirovista {
 
-// `data` deflated at zlib's default level, byte for byte as a compressor set
-// up for it alone gives; empty if zlib fails.
+// `data` deflated, byte for byte as a compressor set up for it alone gives;
+// empty if zlib fails.
 std::string Deflated(std::string_view data);
 
 }  // namespace chirovista
