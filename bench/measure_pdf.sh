@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures PDF paper against its floor (not a test): one run of 100 whole
 # readings, each printed, to NAME.pdf (100 PDF files) and, the floor, to a
-# text file; the wall time of each, median of five, taken in turns, printed
+# text file; the wall time of each, median of nine, taken in turns, printed
 # side by side.
 # Usage: bench/measure_pdf.sh [BUILD]
 set -eu
@@ -20,9 +20,9 @@ run() {  # run TARGET: the run's wall time in ms
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-median() { sort -n | sed -n 3p; }
+median() { sort -n | sed -n 5p; }
 pdf=() text=()
-for _ in 1 2 3 4 5; do
+for _ in 1 2 3 4 5 6 7 8 9; do
   pdf+=("$(run printout.pdf)")
   text+=("$(run printout.txt)")
 done
