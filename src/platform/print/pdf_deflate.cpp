@@ -30,8 +30,7 @@ class Compressor {
     std::string out(deflateBound(&stream_, static_cast<uLong>(data.size())),
                     '\0');
     // zlib only reads its input.
-    stream_.next_in =
-        reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));  // NOLINT
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream_.avail_in = static_cast<uInt>(data.size());
     stream_.next_out = reinterpret_cast<Bytef*>(out.data());
     stream_.avail_out = static_cast<uInt>(out.size());
