@@ -74,6 +74,8 @@ void MixRows(const std::uint32_t* upper, const std::uint32_t* lower, int weight,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
                      MixSixteen(x, y, keep, take));
   }
+#else
+  static_cast<void>(alike_likely);
 #endif
   const auto keep_byte = static_cast<unsigned>(256 - weight);
   const auto take_byte = static_cast<unsigned>(weight);
