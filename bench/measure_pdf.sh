@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures PDF paper against its floor (not a test): one run of 100 whole
 # readings, each printed, to NAME.pdf (100 PDF files) and, the floor, to a
-# text file; the wall time of each, median of five, taken in turns.
+# text file; the wall time of each, median of nine, taken in turns, printed
+# side by side.
 # Usage: bench/measure_pdf.sh [BUILD]
 set -eu
 build=${1:-build}
@@ -19,9 +20,9 @@ run() {  # run TARGET: the run's wall time in ms
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-median() { sort -n | sed -n 3p; }
+median() { sort -n | sed -n 5p; }
 pdf=() text=()
-for _ in 1 2 3 4 5; do
+for _ in 1 2 3 4 5 6 7 8 9; do
   pdf+=("$(run printout.pdf)")
   text+=("$(run printout.txt)")
 done
@@ -30,5 +31,4 @@ t=$(printf '%s\n' "${text[@]}" | median)
 run printout.pdf >/dev/null
 files=$(ls "$work/out" | wc -l)
 pages=$(pdfinfo "$work/out/printout.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
-echo "100 printouts to PDF files: $p ms ($files files, $pages pages each)"
-echo "the same run to a text file: $t ms (the PDF $(awk -v p="$p" -v t="$t" 'BEGIN {printf "%.1f", p / t}') x)"
+echo "100 printouts to PDF files ($files files, $pages pages each): $p ms; the same run to a text file: $t ms (the PDF $(awk -v p="$p" -v t="$t" 'BEGIN {printf "%.1f", p / t}') x)"

@@ -4,6 +4,7 @@
 //   window_probe latency N            N key presses ("x"), each timed from
 //                                     the event to the frame that shows it;
 //                                     prints the median and 95th percentile
+//   window_probe latency N each       the same, each press's time a line
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -82,7 +83,7 @@ int Command(Display* x, int argc, char** argv, Clock::time_point start) {
     std::printf("%.1f\n", MsSince(start));
     return 0;
   }
-  if (command == "latency" && argc == 3) {
+  if (command == "latency" && (argc == 3 || argc == 4)) {
     const int n = std::atoi(argv[2]);
     std::vector<double> ms;
     for (int i = 0; i < n; ++i) {
@@ -95,6 +96,10 @@ int Command(Display* x, int argc, char** argv, Clock::time_point start) {
       }
       ms.push_back(MsSince(t));
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    if (argc == 4 && std::string(argv[3]) == "each") {
+      for (const double m : ms) std::printf("%.2f\n", m);
+      return 0;
     }
     std::sort(ms.begin(), ms.end());
     std::printf("%.2f %.2f\n", ms[ms.size() / 2], ms[(ms.size() * 95) / 100]);

@@ -12,9 +12,10 @@
 namespace chirovista {
 
 enum class PixelAspect { k4By3, kSquare };
-// How rows are widened: the fastest way this processor has, or the way
-// every processor has (the same pixels; tests compare the two).
-enum class Widening { kFastest, kPortable };
+// How rows are widened: the fastest way this processor has, sixteen
+// columns at a time at most, or the way every processor has (the same
+// pixels; tests compare the three).
+enum class Widening { kFastest, kSixteen, kPortable };
 
 struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -68,8 +69,9 @@ class Scaler {
   };
   static std::vector<Tap> Taps(int out, int source, int factor);
 
-  // One picture row at the target width: row `y` of the source, each
-  // column tap sampled. Where the picture is at least as wide as the
+  // One picture row at the target width, and not a pixel more (it may be
+  // widened straight into the output): row `y` of the source, each column
+  // tap sampled. Where the picture is at least as wide as the
   // source (every source pixel then owns a stretch of columns): sixteen
   // columns at a time and mixed where the colour changes, or run by run of
   // one colour; column by column where it is narrower.
@@ -95,6 +97,8 @@ class Scaler {
   // from mixed_[x] on mixed with pixel x + 1; empty when the picture is
   // narrower than the source.
   std::vector<int> owned_, mixed_;
+  // For each source row, the first picture row that shows it alone, or -1.
+  std::vector<int> first_alone_;
   // Widening sixteen columns at a time where the processor can: the
   // blocks, and for each source pixel the columns it mixes with the next.
   // Both empty where it can't.
@@ -103,10 +107,12 @@ class Scaler {
   std::vector<Block> blocks_;
   std::vector<Tail> tails_;
   bool mixes_ = false;
-  // A widened row's words: the picture's width and room for the last
-  // block's (or run's) stores to overrun.
+  // Thirty-two columns at a time, and mixing too.
+  bool avx2_ = false;
+  // A widened row's words: the picture's width and room to spare.
   std::size_t wide_stride_ = 0;
-  // Room for two widened rows, used while a frame is made.
+  // Room for two widened rows, used while a frame is made for rows that
+  // no output row shows alone.
   mutable std::vector<std::uint32_t> wide_;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/print/pdf_document.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <bitset>
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "platform/devices/printer.h"
 #include "platform/ega/cp437.h"
+#include "platform/print/pdf_deflate.h"
 
 namespace chirovista {
 namespace {
@@ -63,19 +62,6 @@ std::string Literal(const std::string& text) {
     }
   }
   return out + ")";
-}
-
-std::string Deflated(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()),
-                static_cast<uLong>(data.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK) {
-    return {};
-  }
-  out.resize(size);
-  return out;
 }
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";

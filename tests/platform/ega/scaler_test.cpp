@@ -153,6 +153,7 @@ TEST(Scaler, EveryOutputPixelIsTheStraightforwardSample) {
     // rows widened each way the scaler has.
     for (const auto& [border, widening] :
          {std::pair{0xDEADBEEFu, Widening::kFastest},
+          std::pair{0xFF000000u, Widening::kSixteen},
           std::pair{0u, Widening::kPortable}}) {
       Scaler scaler;
       scaler.Configure(w, h, aspect, widening);
