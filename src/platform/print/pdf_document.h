@@ -36,6 +36,13 @@ class PdfDocument {
   void Stream(std::string& out, int number, const std::string& dictionary,
               const std::string& data);
   std::string PageContent(const Sheet& page);
+  // The steps of an update, in the order they are written.
+  void FixedObjects(std::string& out);  // catalog, info, font: the first only
+  void Pages(std::string& out, const std::vector<Sheet>& pages);
+  void FontProgram(std::string& out);  // the cut for the bytes used so far
+  void PageList(std::string& out);
+  void CrossReference(std::string& out, bool first);  // and the trailer
+  std::string FontName() const;                       // with the cut's tag
 
   const PdfFontFile* font_;
   double width_, height_;

@@ -55,6 +55,11 @@ constexpr std::array<FT_ULong, 7> kKept = {TTAG_glyf, TTAG_head, TTAG_hhea,
                                            TTAG_hmtx, TTAG_loca, TTAG_maxp,
                                            TTAG_post};
 constexpr std::size_t kHeadLocaFormat = 50;
+// A table of the font program written, by tag.
+struct FontTable {
+  std::string tag;
+  const std::vector<std::uint8_t>* data;
+};
 constexpr std::size_t kHeadChecksumAdjustment = 8;
 
 // A composite glyph's parts, from the glyph data at [from, to): `f(at,
@@ -199,6 +204,50 @@ std::string TagName(FT_ULong tag) {
   return name;
 }
 
+// A font file of `tables`: its table directory, then each table on a
+// 4-byte boundary, with their checksums and the whole file's.
+std::vector<std::uint8_t> FontFileOf(const std::vector<FontTable>& tables,
+                                     bool long_loca) {
+  const auto n = static_cast<std::uint32_t>(tables.size());
+  std::uint32_t power = 1, log2 = 0;
+  while (power * 2 <= n) {
+    power *= 2;
+    ++log2;
+  }
+  std::vector<std::uint8_t> file;
+  Put32(file, 0x00010000);
+  Put16(file, n);
+  Put16(file, power * 16);
+  Put16(file, log2);
+  Put16(file, n * 16 - power * 16);
+  const std::size_t directory = file.size();
+  file.resize(directory + 16 * std::size_t{n});
+  std::size_t head_at = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const auto& [tag, kept_table] = tables[i];
+    const std::vector<std::uint8_t>& table = *kept_table;
+    const std::size_t at = file.size();
+    file.insert(file.end(), table.begin(), table.end());
+    if (tag == "head" && table.size() >= kHeadLocaFormat + 2) {
+      head_at = at;
+      Set32(file, at + kHeadChecksumAdjustment, 0);
+      file[at + kHeadLocaFormat] = 0;
+      file[at + kHeadLocaFormat + 1] = long_loca ? 1 : 0;
+    }
+    while (file.size() % 4 != 0) file.push_back(0);
+    const std::size_t record = directory + 16 * static_cast<std::size_t>(i);
+    for (std::size_t c = 0; c < 4; ++c) file[record + c] = tag[c];
+    Set32(file, record + 4, Checksum(file, at, table.size()));
+    Set32(file, record + 8, static_cast<std::uint32_t>(at));
+    Set32(file, record + 12, static_cast<std::uint32_t>(table.size()));
+  }
+  if (head_at != 0) {
+    Set32(file, head_at + kHeadChecksumAdjustment,
+          0xB1B0AFBA - Checksum(file, 0, file.size()));
+  }
+  return file;
+}
+
 const PdfFontFile* Load(const std::string& path) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return nullptr;
@@ -270,24 +319,31 @@ const PdfFontFile* PdfFontAt(const std::string& path) {
   return font;
 }
 
-std::vector<std::uint8_t> PdfFontFile::Cut(
-    const std::set<std::uint16_t>& used) const {
-  const std::vector<std::uint8_t>* glyf = nullptr;
-  const std::vector<std::uint8_t>* loca = nullptr;
-  for (const auto& [tag, table] : tables) {
-    if (tag == "glyf") glyf = &table;
-    if (tag == "loca") loca = &table;
+const std::vector<std::uint8_t>& PdfFontFile::Table(
+    std::string_view tag) const {
+  static const std::vector<std::uint8_t> kNone;
+  for (const auto& [own, table] : tables) {
+    if (own == tag) return table;
   }
+  return kNone;
+}
+
+std::pair<std::size_t, std::size_t> PdfFontFile::GlyphData(
+    std::size_t g) const {
+  const std::vector<std::uint8_t>& glyf = Table("glyf");
+  const std::vector<std::uint8_t>& loca = Table("loca");
+  const std::uint32_t from =
+      long_offsets ? Read32(loca, 4 * g) : 2 * Read16(loca, 2 * g);
+  const std::uint32_t to =
+      long_offsets ? Read32(loca, 4 * (g + 1)) : 2 * Read16(loca, 2 * (g + 1));
+  return {std::min<std::size_t>(from, glyf.size()),
+          std::min<std::size_t>(std::max(from, to), glyf.size())};
+}
+
+std::set<std::uint32_t> PdfFontFile::Kept(
+    const std::set<std::uint16_t>& used) const {
+  const std::vector<std::uint8_t>& glyf = Table("glyf");
   const auto count = static_cast<std::uint32_t>(glyph_count);
-  auto range = [&](std::size_t g) {
-    const std::uint32_t from =
-        long_offsets ? Read32(*loca, 4 * g) : 2 * Read16(*loca, 2 * g);
-    const std::uint32_t to = long_offsets ? Read32(*loca, 4 * (g + 1))
-                                          : 2 * Read16(*loca, 2 * (g + 1));
-    return std::pair{std::min<std::size_t>(from, glyf->size()),
-                     std::min<std::size_t>(std::max(from, to), glyf->size())};
-  };
-  // The glyphs kept: those used, glyph 0, and the parts of composite ones.
   std::set<std::uint32_t> kept(used.begin(), used.end());
   kept.insert(0);
   std::vector<std::uint32_t> todo(kept.begin(), kept.end());
@@ -295,105 +351,78 @@ std::vector<std::uint8_t> PdfFontFile::Cut(
     const std::uint32_t g = todo.back();
     todo.pop_back();
     if (g >= count) continue;
-    const auto [from, to] = range(g);
-    if (to - from < 10 || static_cast<std::int16_t>(Read16(*glyf, from)) >= 0) {
+    const auto [from, to] = GlyphData(g);
+    if (to - from < 10 || static_cast<std::int16_t>(Read16(glyf, from)) >= 0) {
       continue;
     }
     ForEachPart(
-        *glyf, from, to,
+        glyf, from, to,
         [&](std::size_t at, std::size_t /*length*/, std::uint32_t /*flags*/) {
-          const std::uint32_t part = Read16(*glyf, at + 2);
+          const std::uint32_t part = Read16(glyf, at + 2);
           if (kept.insert(part).second) todo.push_back(part);
         });
   }
-  std::vector<std::uint8_t> new_glyf;
+  return kept;
+}
+
+PdfFontFile::Outlines PdfFontFile::CutOutlines(
+    const std::set<std::uint32_t>& kept) const {
+  const std::vector<std::uint8_t>& glyf = Table("glyf");
+  const auto count = static_cast<std::uint32_t>(glyph_count);
+  Outlines cut;
   std::vector<std::uint32_t> offsets;
   for (std::uint32_t g = 0; g < count; ++g) {
-    offsets.push_back(static_cast<std::uint32_t>(new_glyf.size()));
+    offsets.push_back(static_cast<std::uint32_t>(cut.glyf.size()));
     if (!kept.contains(g)) continue;
-    const auto [from, to] = range(g);
-    AppendOutline(*glyf, from, to, new_glyf);
-    while (new_glyf.size() % 4 != 0) new_glyf.push_back(0);
+    const auto [from, to] = GlyphData(g);
+    AppendOutline(glyf, from, to, cut.glyf);
+    while (cut.glyf.size() % 4 != 0) cut.glyf.push_back(0);
   }
-  offsets.push_back(static_cast<std::uint32_t>(new_glyf.size()));
+  offsets.push_back(static_cast<std::uint32_t>(cut.glyf.size()));
   // Half-offsets in 16 bits where they fit (they mostly do): a smaller
   // table.
-  const bool long_loca = new_glyf.size() >= 0x20000;
-  std::vector<std::uint8_t> new_loca;
+  cut.long_loca = cut.glyf.size() >= 0x20000;
   for (const std::uint32_t offset : offsets) {
-    if (long_loca) {
-      Put32(new_loca, offset);
+    if (cut.long_loca) {
+      Put32(cut.loca, offset);
     } else {
-      Put16(new_loca, offset / 2);
+      Put16(cut.loca, offset / 2);
     }
   }
+  return cut;
+}
+
+std::vector<std::uint8_t> PdfFontFile::CutMetrics(
+    const std::set<std::uint32_t>& kept) const {
   // The other glyphs' side bearings are of no use: zeros pack to nothing.
-  std::vector<std::uint8_t> new_hmtx;
-  std::vector<std::uint8_t> new_post;
-  std::uint32_t long_metrics = 0;
-  for (const auto& [tag, table] : tables) {
-    if (tag == "post") new_post = PostFor(table, kept);
-    if (tag == "hhea") long_metrics = Read16(table, 34);
-    if (tag == "hmtx") new_hmtx = table;
-  }
+  std::vector<std::uint8_t> hmtx = Table("hmtx");
+  const std::uint32_t long_metrics = Read16(Table("hhea"), 34);
+  const auto count = static_cast<std::uint32_t>(glyph_count);
   for (std::uint32_t g = long_metrics; g < count; ++g) {
     const std::size_t at =
         4 * std::size_t{long_metrics} + 2 * std::size_t{g - long_metrics};
-    if (!kept.contains(g) && at + 2 <= new_hmtx.size()) {
-      new_hmtx[at] = new_hmtx[at + 1] = 0;
-    }
+    if (!kept.contains(g) && at + 2 <= hmtx.size()) hmtx[at] = hmtx[at + 1] = 0;
   }
+  return hmtx;
+}
 
-  // The font file: its table directory, then each table on a 4-byte
-  // boundary.
-  const std::vector<std::uint8_t> new_cmap = ByteMap(glyph);
-  std::vector<std::pair<std::string, const std::vector<std::uint8_t>*>> cut;
-  cut.emplace_back("cmap", &new_cmap);
+std::vector<std::uint8_t> PdfFontFile::Cut(
+    const std::set<std::uint16_t>& used) const {
+  const std::set<std::uint32_t> kept = Kept(used);
+  const Outlines outlines = CutOutlines(kept);
+  const std::vector<std::uint8_t> hmtx = CutMetrics(kept);
+  const std::vector<std::uint8_t> post = PostFor(Table("post"), kept);
+  const std::vector<std::uint8_t> cmap = ByteMap(glyph);
+  std::vector<FontTable> cut;
+  cut.push_back({"cmap", &cmap});
   for (const auto& [tag, original] : tables) {
-    cut.emplace_back(tag, tag == "glyf"   ? &new_glyf
-                          : tag == "loca" ? &new_loca
-                          : tag == "hmtx" ? &new_hmtx
-                          : tag == "post" ? &new_post
-                                          : &original);
+    cut.push_back({tag, tag == "glyf"   ? &outlines.glyf
+                        : tag == "loca" ? &outlines.loca
+                        : tag == "hmtx" ? &hmtx
+                        : tag == "post" ? &post
+                                        : &original});
   }
-  const auto n = static_cast<std::uint32_t>(cut.size());
-  std::uint32_t power = 1, log2 = 0;
-  while (power * 2 <= n) {
-    power *= 2;
-    ++log2;
-  }
-  std::vector<std::uint8_t> file;
-  Put32(file, 0x00010000);
-  Put16(file, n);
-  Put16(file, power * 16);
-  Put16(file, log2);
-  Put16(file, n * 16 - power * 16);
-  const std::size_t directory = file.size();
-  file.resize(directory + 16 * std::size_t{n});
-  std::size_t head_at = 0;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const auto& [tag, kept_table] = cut[i];
-    const std::vector<std::uint8_t>& table = *kept_table;
-    const std::size_t at = file.size();
-    file.insert(file.end(), table.begin(), table.end());
-    if (tag == "head" && table.size() >= kHeadLocaFormat + 2) {
-      head_at = at;
-      Set32(file, at + kHeadChecksumAdjustment, 0);
-      file[at + kHeadLocaFormat] = 0;
-      file[at + kHeadLocaFormat + 1] = long_loca ? 1 : 0;
-    }
-    while (file.size() % 4 != 0) file.push_back(0);
-    const std::size_t record = directory + 16 * static_cast<std::size_t>(i);
-    for (std::size_t c = 0; c < 4; ++c) file[record + c] = tag[c];
-    Set32(file, record + 4, Checksum(file, at, table.size()));
-    Set32(file, record + 8, static_cast<std::uint32_t>(at));
-    Set32(file, record + 12, static_cast<std::uint32_t>(table.size()));
-  }
-  if (head_at != 0) {
-    Set32(file, head_at + kHeadChecksumAdjustment,
-          0xB1B0AFBA - Checksum(file, 0, file.size()));
-  }
-  return file;
+  return FontFileOf(cut, outlines.long_loca);
 }
 
 }  // namespace chirovista

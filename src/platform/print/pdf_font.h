@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace chirovista {
@@ -27,6 +29,21 @@ struct PdfFontFile {
   // The font program with only `used` glyphs' outlines (and the glyphs
   // those are made of, and glyph 0); the others empty.
   std::vector<std::uint8_t> Cut(const std::set<std::uint16_t>& used) const;
+
+ private:
+  struct Outlines {
+    std::vector<std::uint8_t> glyf, loca;
+    bool long_loca = false;
+  };
+  // The steps of a cut.
+  const std::vector<std::uint8_t>& Table(std::string_view tag) const;
+  // Glyph `g`'s bytes in 'glyf', as [first, last).
+  std::pair<std::size_t, std::size_t> GlyphData(std::size_t g) const;
+  // `used`, glyph 0 and the parts of composite glyphs.
+  std::set<std::uint32_t> Kept(const std::set<std::uint16_t>& used) const;
+  Outlines CutOutlines(const std::set<std::uint32_t>& kept) const;
+  std::vector<std::uint8_t> CutMetrics(
+      const std::set<std::uint32_t>& kept) const;
 };
 
 // The font at `path`, read once and kept for the life of the program; null
