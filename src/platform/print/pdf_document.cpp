@@ -31,8 +31,6 @@ enum : int {
   kFontProgram,
   kFirstPageObject
 };
-// The name of the font's cut (a subset's tag, then the font's name).
-constexpr const char* kCutTag = "CHIROV+";
 
 std::string Number(double value) {
   char text[32];
@@ -200,16 +198,12 @@ std::string PdfDocument::Add(const std::vector<Sheet>& pages) {
   }
   const std::bitset<256> used_before = used_;
   Pages(out, pages);
-  // The font program again when these pages name glyphs it lacks.
-  if (first || used_ != used_before) FontProgram(out);
+  // The font again, cut anew, when these pages name glyphs it lacks.
+  if (first || used_ != used_before) Font(out);
   PageList(out);
   CrossReference(out, first);
   length_ += out.size();
   return out;
-}
-
-std::string PdfDocument::FontName() const {
-  return std::string("/") + kCutTag + font_->name;
 }
 
 void PdfDocument::FixedObjects(std::string& out) {
@@ -218,30 +212,7 @@ void PdfDocument::FixedObjects(std::string& out) {
   Object(out, kInfo,
          "<< /Title " + Literal(title_) +
              " /Creator (chirovista) /Producer (chirovista) >>");
-  // A simple font whose codes are code page 437's bytes, each as wide as
-  // the next (none for a byte the font has no glyph for).
-  std::string widths;
-  for (const std::uint16_t glyph : font_->glyph) {
-    widths += (widths.empty() ? "" : " ") + Int(glyph != 0 ? width_units_ : 0);
-  }
-  Object(out, kFont,
-         "<< /Type /Font /Subtype /TrueType /BaseFont " + FontName() +
-             " /FirstChar 0 /LastChar 255 /Widths [" + widths +
-             "] /FontDescriptor " + Int(kDescriptor) + " 0 R /ToUnicode " +
-             Int(kToUnicode) + " 0 R >>");
   Stream(out, kToUnicode, "", ToUnicodeMap());
-  const double em = font_->units_per_em;
-  auto thousandths = [em](int units) { return Number(units * 1000.0 / em); };
-  // Fixed pitch, and symbolic: its own codes, not a standard encoding's.
-  Object(out, kDescriptor,
-         "<< /Type /FontDescriptor /FontName " + FontName() +
-             " /Flags 5 /FontBBox [" + thousandths(font_->bbox[0]) + " " +
-             thousandths(font_->bbox[1]) + " " + thousandths(font_->bbox[2]) +
-             " " + thousandths(font_->bbox[3]) + "] /ItalicAngle 0 /Ascent " +
-             thousandths(font_->ascender) + " /Descent " +
-             thousandths(font_->descender) + " /CapHeight " +
-             thousandths(font_->cap_height) + " /StemV 80 /FontFile2 " +
-             Int(kFontProgram) + " 0 R >>");
 }
 
 void PdfDocument::Pages(std::string& out, const std::vector<Sheet>& pages) {
@@ -259,15 +230,40 @@ void PdfDocument::Pages(std::string& out, const std::vector<Sheet>& pages) {
   }
 }
 
-void PdfDocument::FontProgram(std::string& out) {
+void PdfDocument::Font(std::string& out) {
   std::set<std::uint16_t> glyphs;
   for (std::size_t b = 0; b < used_.size(); ++b) {
     if (used_[b]) glyphs.insert(font_->glyph[b]);
   }
-  const std::vector<std::uint8_t> program = font_->Cut(glyphs);
+  const PdfFontCut cut = font_->Cut(glyphs);
+  // The font and its descriptor name the cut by its tag.
+  const std::string name = "/" + cut.tag + "+" + font_->name;
+  // A simple font whose codes are code page 437's bytes, each as wide as
+  // the next (none for a byte the font has no glyph for).
+  std::string widths;
+  for (const std::uint16_t glyph : font_->glyph) {
+    widths += (widths.empty() ? "" : " ") + Int(glyph != 0 ? width_units_ : 0);
+  }
+  Object(out, kFont,
+         "<< /Type /Font /Subtype /TrueType /BaseFont " + name +
+             " /FirstChar 0 /LastChar 255 /Widths [" + widths +
+             "] /FontDescriptor " + Int(kDescriptor) + " 0 R /ToUnicode " +
+             Int(kToUnicode) + " 0 R >>");
+  const double em = font_->units_per_em;
+  auto thousandths = [em](int units) { return Number(units * 1000.0 / em); };
+  // Fixed pitch, and symbolic: its own codes, not a standard encoding's.
+  Object(out, kDescriptor,
+         "<< /Type /FontDescriptor /FontName " + name +
+             " /Flags 5 /FontBBox [" + thousandths(font_->bbox[0]) + " " +
+             thousandths(font_->bbox[1]) + " " + thousandths(font_->bbox[2]) +
+             " " + thousandths(font_->bbox[3]) + "] /ItalicAngle 0 /Ascent " +
+             thousandths(font_->ascender) + " /Descent " +
+             thousandths(font_->descender) + " /CapHeight " +
+             thousandths(font_->cap_height) + " /StemV 80 /FontFile2 " +
+             Int(kFontProgram) + " 0 R >>");
   Stream(out, kFontProgram,
-         "/Length1 " + Int(static_cast<long long>(program.size())),
-         std::string(program.begin(), program.end()));
+         "/Length1 " + Int(static_cast<long long>(cut.program.size())),
+         std::string(cut.program.begin(), cut.program.end()));
 }
 
 void PdfDocument::PageList(std::string& out) {

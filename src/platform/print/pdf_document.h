@@ -37,12 +37,13 @@ class PdfDocument {
               const std::string& data);
   std::string PageContent(const Sheet& page);
   // The steps of an update, in the order they are written.
-  void FixedObjects(std::string& out);  // catalog, info, font: the first only
+  // Catalog, info, the bytes' characters: the first update's only.
+  void FixedObjects(std::string& out);
   void Pages(std::string& out, const std::vector<Sheet>& pages);
-  void FontProgram(std::string& out);  // the cut for the bytes used so far
+  // The font, its descriptor and its program, cut for the bytes used so far.
+  void Font(std::string& out);
   void PageList(std::string& out);
   void CrossReference(std::string& out, bool first);  // and the trailer
-  std::string FontName() const;                       // with the cut's tag
 
   const PdfFontFile* font_;
   double width_, height_;
