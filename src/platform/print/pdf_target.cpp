@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "platform/host/fd.h"
 #include "platform/host/waits.h"
@@ -114,14 +115,15 @@ bool PdfTarget::StillOurs() const {
 void PdfTarget::Replace(PageFile& page) {
   if (!StillOurs()) throw PrinterError{PrinterErrorKind::kOther, 0};
   if (page.name.empty()) {
-    // A name of its own first: a rename needs one.
+    // A name of its own first, as a rename needs one: the moment it has one
+    // is the only one in which the program's end would leave it there.
+    std::random_device random;
     for (int tries = 0; page.name.empty(); ++tries) {
-      std::string name = folder_ + "/.chirovista-XXXXXX";
-      // mkstemp's name, freed at once: linked at the next line, or taken by
-      // another and tried again.
-      Fd probe(::mkostemp(name.data(), O_CLOEXEC));
-      if (!probe) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
-      ::unlink(name.c_str());
+      std::string name = folder_ + "/.chirovista-";
+      for (int i = 0; i < 10; ++i) {
+        name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+      }
+      name += ".pdf";
       if (LinkAs(page, name)) {
         page.name = std::move(name);
       } else if (errno != EEXIST || tries == 100) {
