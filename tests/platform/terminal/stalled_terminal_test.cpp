@@ -33,8 +33,17 @@ TEST(StalledTerminal, ASignalEndsTheProgramWhileItsOutputWaits) {
             static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Nothing is read from the terminal: the title screen alone fills what
-  // the terminal holds, and the program waits to write the rest.
+  // Nothing is read from the terminal, whose size keeps changing: each
+  // change draws the screen anew, until the terminal holds no more and the
+  // program waits to write the rest.
+  for (int i = 0; i < 40; ++i) {
+    const winsize size{static_cast<unsigned short>(i % 2 == 0 ? 25 : 30),
+                       static_cast<unsigned short>(i % 2 == 0 ? 80 : 100), 0,
+                       0};
+    ::ioctl(master, TIOCSWINSZ, &size);
+    const timespec pause{0, 5'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
   int last = -1;
   auto stalled_since = std::chrono::steady_clock::now();
   const bool stalled = WaitUntil([&] {
@@ -45,15 +54,17 @@ TEST(StalledTerminal, ASignalEndsTheProgramWhileItsOutputWaits) {
       return false;
     }
     return now > 0 && std::chrono::steady_clock::now() - stalled_since >
-                          std::chrono::milliseconds(500);
+                          std::chrono::milliseconds(150);
   });
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended";
   EXPECT_TRUE(stalled) << last << " bytes waiting";
+  // At once: not when the wait for the terminal to take output (2 s) is
+  // over.
   ::kill(pid, SIGTERM);
-  const bool ended = WaitUntil(
-      [&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-      std::chrono::seconds(3));
+  const bool ended =
+      WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                std::chrono::milliseconds(500));
   if (!ended) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
