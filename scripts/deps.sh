@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
-#   deps.sh            the program, its tests and benchmarks
+#   deps.sh            the program, its tests and benchmarks (with the PDF
+#                      and font checkers that repair nothing)
 #   deps.sh --web      the web edition's compiler
 #   deps.sh --browser  the browsers its tests run in, node, and the screen
 #                      reader (with its speech server) one of them runs
 #   deps.sh --serve    what serves the web edition
 #   deps.sh --print    a print server and a PDF printer, for the tests that
 #                      print through one
-#   deps.sh --desktop  a sound server, a Wayland compositor and the package
-#                      checker, for the tests with the desktop's own clients
+#   deps.sh --desktop  a sound server, a Wayland compositor, the bus's X11
+#                      starter and the package checker, for the tests with
+#                      the desktop's own clients
 # Several groups may be named at once: deps.sh --print --desktop.
 set -euo pipefail
 
@@ -16,7 +18,9 @@ packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           libfreetype-dev libpng-dev fonts-pc libsdl2-dev libx11-dev
           zlib1g-dev libcups2-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream appstream-compose
-          xvfb xdotool openbox x11-utils valgrind python3 tmux)
+          xvfb xdotool openbox x11-utils valgrind python3 tmux
+          qpdf python3-fonttools opentype-sanitizer
+          xdg-user-dirs)
 # Each group named adds its packages; with one or more groups, the base
 # set is left to a call without any.
 groups=("$@")
@@ -29,7 +33,7 @@ for group in "${groups[@]}"; do
     --serve) packages+=(python3) ;;
     --print) packages+=(cups cups-client printer-driver-cups-pdf) ;;
     --desktop) packages+=(pipewire pipewire-pulse wireplumber pulseaudio-utils
-                          dbus sway wtype grim lintian) ;;
+                          dbus dbus-x11 sway wtype grim lintian) ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done
