@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
-#   deps.sh            the program, its tests and benchmarks
+#   deps.sh            the program, its tests and benchmarks (with the PDF
+#                      and font checkers that repair nothing)
 #   deps.sh --web      the web edition's compiler
 #   deps.sh --browser  the browsers its tests run in, node, and the screen
 #                      reader (with its speech server) one of them runs
 #   deps.sh --serve    what serves the web edition
 #   deps.sh --print    a print server and a PDF printer, for the tests that
 #                      print through one
-#   deps.sh --desktop  a sound server, a Wayland compositor and
-#                      speech-dispatcher, for the tests with the desktop's
-#                      own clients
+#   deps.sh --desktop  a sound server, a Wayland compositor, the bus's X11
+#                      starter and speech-dispatcher, for the tests with the
+#                      desktop's own clients
 #   deps.sh --package  Debian's packaging tools: debhelper for the source
 #                      package (debian/), lintian to check both packages
 # Several groups may be named at once: deps.sh --print --desktop.
@@ -20,7 +21,8 @@ packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           zlib1g-dev libcups2-dev libdbus-1-dev libspeechd-dev fonts-dejavu-core poppler-utils dpkg-dev
           desktop-file-utils appstream appstream-compose
           xvfb xdotool openbox x11-utils valgrind python3 tmux
-          libncurses-dev screen)
+          libncurses-dev screen qpdf python3-fonttools opentype-sanitizer
+          xdg-user-dirs)
 # Each group named adds its packages; with one or more groups, the base
 # set is left to a call without any.
 groups=("$@")
@@ -33,7 +35,7 @@ for group in "${groups[@]}"; do
     --serve) packages+=(python3) ;;
     --print) packages+=(cups cups-client printer-driver-cups-pdf) ;;
     --desktop) packages+=(pipewire pipewire-pulse wireplumber pulseaudio-utils
-                          dbus sway wtype grim speech-dispatcher
+                          dbus dbus-x11 sway wtype grim speech-dispatcher
                           python3-dbus python3-gi libglib2.0-bin) ;;
     --package) packages+=(build-essential dpkg-dev debhelper devscripts lintian) ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;

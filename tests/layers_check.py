@@ -94,7 +94,7 @@ def outside_kind(name):
         return "std"
     if name in COMPILER:
         return "compiler"
-    if name in OS or name.startswith("sys/"):
+    if name in OS or name.startswith(("sys/", "linux/")):
         return "os"
     if name.startswith("cups/"):
         return "cups"

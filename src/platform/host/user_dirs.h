@@ -9,9 +9,10 @@
 namespace chirovista {
 
 // The folder of `key` ("PICTURES", "DOCUMENTS") as `settings` (the text of
-// a user-dirs.dirs file) names it, "$HOME/..." read against `home`; none
-// when the settings do not name it, or name it in a form not allowed
-// there (only "$HOME/PATH" and "/PATH" are).
+// a user-dirs.dirs file) names it, read as a shell reads the file when it
+// sources it (quoted or not, $HOME as `home`, other variables from the
+// environment, a relative folder from the current one); none when the
+// settings do not name it, name it empty, or cannot be read.
 std::optional<std::string> UserDirFromSettings(std::string_view settings,
                                                std::string_view key,
                                                std::string_view home);

@@ -407,6 +407,93 @@ std::string CupsTarget::Unanswered() const {
              : Shown(cupsLastErrorString());
 }
 
+CupsTarget::JobAnswer CupsTarget::LookAt(SentJob& job, bool last_look) {
+  JobAnswer answer;
+  answer.look = {.last_look = last_look, .stop_said = job.stop_said};
+  answer.unanswered = "no print server answers";
+  if (Connect()) {
+    answer.state = AskJob(job, answer.message);
+    // A job still to print stands as its queue does.
+    const bool by_queue =
+        answer.state == kJobPending || answer.state == kJobProcessing;
+    int status = 0;
+    answer.look.answered =
+        answer.state != 0 &&
+        (!by_queue || AskQueue(job.queue, answer.queue, status));
+    if (!answer.look.answered) answer.unanswered = Unanswered();
+  }
+  ThrowIfInterrupted();
+  const auto now = Clock::now();
+  if (answer.look.answered) {
+    job.unanswered_since.reset();
+    answer.look.standing = StandingOf(answer.state, answer.queue);
+  } else {
+    if (!job.unanswered_since) job.unanswered_since = now;
+    answer.look.silent_too_long =
+        now - *job.unanswered_since >=
+        std::chrono::milliseconds(waits_.not_ready_ms);
+  }
+  return answer;
+}
+
+bool CupsTarget::SayHowItWent(SentJob& job, const JobAnswer& answer,
+                              const SettleDecision& next,
+                              Clock::time_point deadline) const {
+  const std::string name = JobName(job);
+  const std::string where = "the print queue " + Shown(job.queue);
+  const std::string because =
+      answer.message.empty() ? std::string() : ": " + Shown(answer.message);
+  if (next.say_stopped) {
+    const std::string why = answer.queue.message.empty()
+                                ? because
+                                : ": " + Shown(answer.queue.message);
+    const auto left =
+        std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now());
+    SayOnStderr(Concat(
+        "job ", name, " is stopped in ", where, why, "; waiting up to ",
+        std::to_string(std::max<long long>(left.count(), 0)), " s for it"));
+    job.stop_said = true;
+  }
+  switch (next.step) {
+    case SettleStep::kAskAgain:
+    case SettleStep::kWait:
+    case SettleStep::kDone:
+      break;
+    case SettleStep::kGiveUp:
+      SayOnStderr(Concat("the print server does not say how job ", name, " on ",
+                         where, " went (", answer.unanswered, ")"));
+      break;
+    case SettleStep::kFailed:
+      SayOnStderr(Concat(
+          "the printout to ", where, " as job ", name, " failed: ",
+          PrinterErrorMessage(PrinterErrorKind::kFault), " (the job was ",
+          answer.state == kJobCanceled ? "cancelled" : "aborted", because,
+          ")"));
+      return false;
+    case SettleStep::kFailedStopped:
+      SayOnStderr(Concat("the printout to ", where, " as job ", name,
+                         " failed: it is stopped in the queue, where it "
+                         "stays"));
+      return false;
+    case SettleStep::kLeftToQueue:
+      SayOnStderr(Concat("job ", name, " on ", where,
+                         " is not printed yet; it is left to the queue"));
+      break;
+  }
+  return true;
+}
+
+void CupsTarget::PauseUntilNextLook(Clock::time_point deadline) const {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - Clock::now())
+                        .count();
+  const int pause =
+      static_cast<int>(std::clamp<long long>(left, 0, kSettlePollMs));
+  if (WaitForFd(-1, 0, pause, interrupt_) == WaitResult::kInterrupted) {
+    ThrowIfInterrupted();
+  }
+}
+
 bool CupsTarget::Settle() {
   bool all_well = true;
   const auto deadline =
@@ -415,85 +502,15 @@ bool CupsTarget::Settle() {
   while (!jobs_.empty()) {
     const bool last_look = Clock::now() >= deadline;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
-      std::string message;
-      QueueState queue;
-      int state = 0;
-      JobLook look{.last_look = last_look, .stop_said = it->stop_said};
-      std::string unanswered = "no print server answers";
-      if (Connect()) {
-        state = AskJob(*it, message);
-        // A job still to print stands as its queue does.
-        const bool by_queue = state == kJobPending || state == kJobProcessing;
-        int status = 0;
-        look.answered =
-            state != 0 && (!by_queue || AskQueue(it->queue, queue, status));
-        if (!look.answered) unanswered = Unanswered();
-      }
-      ThrowIfInterrupted();
-      const auto now = Clock::now();
-      if (look.answered) {
-        it->unanswered_since.reset();
-        look.standing = StandingOf(state, queue);
-      } else {
-        if (!it->unanswered_since) it->unanswered_since = now;
-        look.silent_too_long = now - *it->unanswered_since >=
-                               std::chrono::milliseconds(waits_.not_ready_ms);
-      }
-      const SettleDecision next = NextSettleStep(look);
-      const std::string name = JobName(*it);
-      const std::string where = "the print queue " + Shown(it->queue);
-      const std::string because =
-          message.empty() ? std::string() : ": " + Shown(message);
-      if (next.say_stopped) {
-        const std::string why =
-            queue.message.empty() ? because : ": " + Shown(queue.message);
-        const auto left =
-            std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now());
-        SayOnStderr(Concat(
-            "job ", name, " is stopped in ", where, why, "; waiting up to ",
-            std::to_string(std::max<long long>(left.count(), 0)), " s for it"));
-        it->stop_said = true;
-      }
-      switch (next.step) {
-        case SettleStep::kAskAgain:
-        case SettleStep::kWait:
-          ++it;
-          continue;
-        case SettleStep::kGiveUp:
-          SayOnStderr(Concat("the print server does not say how job ", name,
-                             " on ", where, " went (", unanswered, ")"));
-          break;
-        case SettleStep::kDone:
-          break;
-        case SettleStep::kFailed:
-          SayOnStderr(Concat(
-              "the printout to ", where, " as job ", name, " failed: ",
-              PrinterErrorMessage(PrinterErrorKind::kFault), " (the job was ",
-              state == kJobCanceled ? "cancelled" : "aborted", because, ")"));
-          all_well = false;
-          break;
-        case SettleStep::kFailedStopped:
-          SayOnStderr(Concat("the printout to ", where, " as job ", name,
-                             " failed: it is stopped in the queue, where it "
-                             "stays"));
-          all_well = false;
-          break;
-        case SettleStep::kLeftToQueue:
-          SayOnStderr(Concat("job ", name, " on ", where,
-                             " is not printed yet; it is left to the queue"));
-          break;
-      }
-      it = jobs_.erase(it);
+      const JobAnswer answer = LookAt(*it, last_look);
+      const SettleDecision next = NextSettleStep(answer.look);
+      all_well = SayHowItWent(*it, answer, next, deadline) && all_well;
+      const bool settled =
+          next.step != SettleStep::kAskAgain && next.step != SettleStep::kWait;
+      it = settled ? jobs_.erase(it) : it + 1;
     }
     if (jobs_.empty() || last_look) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - Clock::now())
-                          .count();
-    const int pause =
-        static_cast<int>(std::clamp<long long>(left, 0, kSettlePollMs));
-    if (WaitForFd(-1, 0, pause, interrupt_) == WaitResult::kInterrupted) {
-      ThrowIfInterrupted();
-    }
+    PauseUntilNextLook(deadline);
   }
   return all_well;
 }

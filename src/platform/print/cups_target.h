@@ -87,6 +87,21 @@ class CupsTarget : public PrinterTarget {
   void ThrowIfInterrupted() const;
   std::string JobName(const SentJob& job) const;
 
+  // The steps of settling: what the server says of a job, what the user is
+  // told of it (false when it failed), and the pause before the next look.
+  struct JobAnswer {
+    JobLook look;
+    int state = 0;  // IPP job-state, 0 when unknown
+    std::string message;
+    QueueState queue;
+    std::string unanswered;  // why there was no answer
+  };
+  JobAnswer LookAt(SentJob& job, bool last_look);
+  bool SayHowItWent(SentJob& job, const JobAnswer& answer,
+                    const SettleDecision& next,
+                    Clock::time_point deadline) const;
+  void PauseUntilNextLook(Clock::time_point deadline) const;
+
   std::string named_queue_;  // as given; empty for the default
   std::string queue_;        // the queue of the printout under way
   Paper paper_;

@@ -30,8 +30,6 @@ enum : int {
   kFontProgram,
   kFirstPageObject
 };
-// The name of the font's cut (a subset's tag, then the font's name).
-constexpr const char* kCutTag = "CHIROV+";
 
 std::string Number(double value) {
   char text[32];
@@ -70,6 +68,30 @@ std::string Hex4(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
   return text;
+}
+
+// Every byte, as the character it stands for.
+std::string ToUnicodeMap() {
+  std::string cmap =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 "
+      ">> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+  for (std::size_t b = 0; b < 256; b += 64) {
+    cmap += "64 beginbfchar\n";
+    for (std::size_t k = b; k < b + 64; ++k) {
+      const char32_t c = kCp437ToUnicode[k];
+      const std::string utf16 =
+          c < 0x10000 ? Hex4(c)
+                      : Hex4(0xD800 + ((c - 0x10000) >> 10)) +
+                            Hex4(0xDC00 + ((c - 0x10000) & 0x3FF));
+      cmap += std::string("<") + kHexDigits[k >> 4] + kHexDigits[k & 15] +
+              "> <" + utf16 + ">\n";
+    }
+    cmap += "endbfchar\n";
+  }
+  return cmap +
+         "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
 }  // namespace
@@ -157,63 +179,29 @@ std::string PdfDocument::Add(const std::vector<Sheet>& pages) {
     for (int b = 32; b < 127; ++b) {
       used_[static_cast<std::size_t>(b)] = true;
     }
+    out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    FixedObjects(out);
   }
   const std::bitset<256> used_before = used_;
-  if (first) {
-    out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    Object(out, kCatalog,
-           "<< /Type /Catalog /Pages " + Int(kPageList) + " 0 R >>");
-    Object(out, kInfo,
-           "<< /Title " + Literal(title_) +
-               " /Creator (chirovista) /Producer (chirovista) >>");
-    const std::string name = std::string("/") + kCutTag + font_->name;
-    // A simple font whose codes are code page 437's bytes, each as wide as
-    // the next (none for a byte the font has no glyph for).
-    std::string widths;
-    for (const std::uint16_t glyph : font_->glyph) {
-      widths +=
-          (widths.empty() ? "" : " ") + Int(glyph != 0 ? width_units_ : 0);
-    }
-    Object(out, kFont,
-           "<< /Type /Font /Subtype /TrueType /BaseFont " + name +
-               " /FirstChar 0 /LastChar 255 /Widths [" + widths +
-               "] /FontDescriptor " + Int(kDescriptor) + " 0 R /ToUnicode " +
-               Int(kToUnicode) + " 0 R >>");
-    // Every byte, as the character it stands for.
-    std::string cmap =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 "
-        ">> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
-    for (std::size_t b = 0; b < 256; b += 64) {
-      cmap += "64 beginbfchar\n";
-      for (std::size_t k = b; k < b + 64; ++k) {
-        const char32_t c = kCp437ToUnicode[k];
-        const std::string utf16 =
-            c < 0x10000 ? Hex4(c)
-                        : Hex4(0xD800 + ((c - 0x10000) >> 10)) +
-                              Hex4(0xDC00 + ((c - 0x10000) & 0x3FF));
-        cmap += std::string("<") + kHexDigits[k >> 4] + kHexDigits[k & 15] +
-                "> <" + utf16 + ">\n";
-      }
-      cmap += "endbfchar\n";
-    }
-    cmap +=
-        "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    Stream(out, kToUnicode, "", cmap);
-    const double em = font_->units_per_em;
-    auto thousandths = [em](int units) { return Number(units * 1000.0 / em); };
-    // Fixed pitch, and symbolic: its own codes, not a standard encoding's.
-    Object(out, kDescriptor,
-           "<< /Type /FontDescriptor /FontName " + name +
-               " /Flags 5 /FontBBox [" + thousandths(font_->bbox[0]) + " " +
-               thousandths(font_->bbox[1]) + " " + thousandths(font_->bbox[2]) +
-               " " + thousandths(font_->bbox[3]) + "] /ItalicAngle 0 /Ascent " +
-               thousandths(font_->ascender) + " /Descent " +
-               thousandths(font_->descender) + " /CapHeight " +
-               thousandths(font_->cap_height) + " /StemV 80 /FontFile2 " +
-               Int(kFontProgram) + " 0 R >>");
-  }
+  Pages(out, pages);
+  // The font again, cut anew, when these pages name glyphs it lacks.
+  if (first || used_ != used_before) Font(out);
+  PageList(out);
+  CrossReference(out, first);
+  length_ += out.size();
+  return out;
+}
+
+void PdfDocument::FixedObjects(std::string& out) {
+  Object(out, kCatalog,
+         "<< /Type /Catalog /Pages " + Int(kPageList) + " 0 R >>");
+  Object(out, kInfo,
+         "<< /Title " + Literal(title_) +
+             " /Creator (chirovista) /Producer (chirovista) >>");
+  Stream(out, kToUnicode, "", ToUnicodeMap());
+}
+
+void PdfDocument::Pages(std::string& out, const std::vector<Sheet>& pages) {
   const std::string media =
       "[0 0 " + Number(width_) + " " + Number(height_) + "]";
   for (const Sheet& page : pages) {
@@ -226,17 +214,45 @@ std::string PdfDocument::Add(const std::vector<Sheet>& pages) {
                " 0 R >> >> /Contents " + Int(content) + " 0 R >>");
     page_objects_.push_back(object);
   }
-  // The font program again when these pages name glyphs it lacks.
-  if (first || used_ != used_before) {
-    std::set<std::uint16_t> glyphs;
-    for (std::size_t b = 0; b < used_.size(); ++b) {
-      if (used_[b]) glyphs.insert(font_->glyph[b]);
-    }
-    const std::vector<std::uint8_t> program = font_->Cut(glyphs);
-    Stream(out, kFontProgram,
-           "/Length1 " + Int(static_cast<long long>(program.size())),
-           std::string(program.begin(), program.end()));
+}
+
+void PdfDocument::Font(std::string& out) {
+  std::set<std::uint16_t> glyphs;
+  for (std::size_t b = 0; b < used_.size(); ++b) {
+    if (used_[b]) glyphs.insert(font_->glyph[b]);
   }
+  const PdfFontCut cut = font_->Cut(glyphs);
+  // The font and its descriptor name the cut by its tag.
+  const std::string name = "/" + cut.tag + "+" + font_->name;
+  // A simple font whose codes are code page 437's bytes, each as wide as
+  // the next (none for a byte the font has no glyph for).
+  std::string widths;
+  for (const std::uint16_t glyph : font_->glyph) {
+    widths += (widths.empty() ? "" : " ") + Int(glyph != 0 ? width_units_ : 0);
+  }
+  Object(out, kFont,
+         "<< /Type /Font /Subtype /TrueType /BaseFont " + name +
+             " /FirstChar 0 /LastChar 255 /Widths [" + widths +
+             "] /FontDescriptor " + Int(kDescriptor) + " 0 R /ToUnicode " +
+             Int(kToUnicode) + " 0 R >>");
+  const double em = font_->units_per_em;
+  auto thousandths = [em](int units) { return Number(units * 1000.0 / em); };
+  // Fixed pitch, and symbolic: its own codes, not a standard encoding's.
+  Object(out, kDescriptor,
+         "<< /Type /FontDescriptor /FontName " + name +
+             " /Flags 5 /FontBBox [" + thousandths(font_->bbox[0]) + " " +
+             thousandths(font_->bbox[1]) + " " + thousandths(font_->bbox[2]) +
+             " " + thousandths(font_->bbox[3]) + "] /ItalicAngle 0 /Ascent " +
+             thousandths(font_->ascender) + " /Descent " +
+             thousandths(font_->descender) + " /CapHeight " +
+             thousandths(font_->cap_height) + " /StemV 80 /FontFile2 " +
+             Int(kFontProgram) + " 0 R >>");
+  Stream(out, kFontProgram,
+         "/Length1 " + Int(static_cast<long long>(cut.program.size())),
+         std::string(cut.program.begin(), cut.program.end()));
+}
+
+void PdfDocument::PageList(std::string& out) {
   std::string kids;
   for (const int object : page_objects_) {
     kids += (kids.empty() ? "" : " ") + Int(object) + " 0 R";
@@ -244,9 +260,11 @@ std::string PdfDocument::Add(const std::vector<Sheet>& pages) {
   Object(out, kPageList,
          "<< /Type /Pages /Kids [" + kids + "] /Count " +
              Int(static_cast<long long>(page_objects_.size())) + " >>");
+}
 
-  // The cross-reference section: the objects of this update, in runs of
-  // consecutive numbers (the first section starts with object 0).
+void PdfDocument::CrossReference(std::string& out, bool first) {
+  // The objects of this update, in runs of consecutive numbers (the first
+  // section starts with object 0).
   std::sort(offsets_.begin(), offsets_.end());
   const std::size_t xref = length_ + out.size();
   out += "xref\n";
@@ -276,8 +294,6 @@ std::string PdfDocument::Add(const std::vector<Sheet>& pages) {
          (first ? "" : " /Prev " + Int(static_cast<long long>(last_xref_))) +
          " >>\nstartxref\n" + Int(static_cast<long long>(xref)) + "\n%%EOF\n";
   last_xref_ = xref;
-  length_ += out.size();
-  return out;
 }
 
 }  // namespace chirovista

@@ -36,6 +36,14 @@ class PdfDocument {
   void Stream(std::string& out, int number, const std::string& dictionary,
               const std::string& data);
   std::string PageContent(const Sheet& page);
+  // The steps of an update, in the order they are written.
+  // Catalog, info, the bytes' characters: the first update's only.
+  void FixedObjects(std::string& out);
+  void Pages(std::string& out, const std::vector<Sheet>& pages);
+  // The font, its descriptor and its program, cut for the bytes used so far.
+  void Font(std::string& out);
+  void PageList(std::string& out);
+  void CrossReference(std::string& out, bool first);  // and the trailer
 
   const PdfFontFile* font_;
   double width_, height_;

@@ -51,11 +51,23 @@ std::uint32_t Checksum(const std::vector<std::uint8_t>& data, std::size_t at,
 // instructions), and its glyph names, by which a printer's filters that
 // turn the PDF into PostScript know each glyph's character. Its character
 // map is made anew: code page 437's bytes.
-constexpr std::array<FT_ULong, 7> kKept = {TTAG_glyf, TTAG_head, TTAG_hhea,
-                                           TTAG_hmtx, TTAG_loca, TTAG_maxp,
-                                           TTAG_post};
+// 'OS/2' (its metrics and character ranges) is one a font sanitizer
+// requires.
+// 'OS/2' (its metrics and character ranges) and 'name' (the font's names,
+// the Windows ones only, up to the PostScript name) are tables a font
+// sanitizer requires.
+constexpr std::array<FT_ULong, 9> kKept = {TTAG_OS2,  TTAG_glyf, TTAG_head,
+                                           TTAG_hhea, TTAG_hmtx, TTAG_loca,
+                                           TTAG_maxp, TTAG_name, TTAG_post};
 constexpr std::size_t kHeadLocaFormat = 50;
+// A table of the font program written, by tag.
+struct FontTable {
+  std::string tag;
+  const std::vector<std::uint8_t>* data;
+};
 constexpr std::size_t kHeadChecksumAdjustment = 8;
+constexpr std::size_t kHheaLongMetrics = 34;
+constexpr std::size_t kMaxpGlyphs = 4;
 
 // A composite glyph's parts, from the glyph data at [from, to): `f(at,
 // length, flags)` for each, whole parts only.
@@ -80,54 +92,100 @@ void ForEachPart(const std::vector<std::uint8_t>& glyf, std::size_t from,
   }
 }
 
-// A glyph's outline without its hinting instructions: a simple glyph's
-// instruction count becomes 0, a composite one loses its instructions and
-// the flag that announces them.
+// The glyphs a cut keeps, by their number in the font; a glyph's number in
+// the cut is its place in this list.
+using Renumbering = std::map<std::uint32_t, std::uint32_t>;
+
+// The length of a simple glyph's points (flags, then x and y), from `at`,
+// or 0 when they run past `to`.
+std::size_t PointsLength(const std::vector<std::uint8_t>& glyf, std::size_t at,
+                         std::size_t to, std::size_t points) {
+  constexpr std::uint8_t kShortX = 0x02, kShortY = 0x04, kRepeat = 0x08,
+                         kSameX = 0x10, kSameY = 0x20;
+  const std::size_t start = at;
+  std::size_t x = 0, y = 0;
+  for (std::size_t point = 0; point < points;) {
+    if (at >= to) return 0;
+    const std::uint8_t flag = glyf[at++];
+    std::size_t times = 1;
+    if ((flag & kRepeat) != 0) {
+      if (at >= to) return 0;
+      times += glyf[at++];
+    }
+    const std::size_t x_size =
+        (flag & kShortX) != 0 ? 1 : ((flag & kSameX) != 0 ? 0 : 2);
+    const std::size_t y_size =
+        (flag & kShortY) != 0 ? 1 : ((flag & kSameY) != 0 ? 0 : 2);
+    x += times * x_size;
+    y += times * y_size;
+    point += times;
+  }
+  const std::size_t length = at - start + x + y;
+  return start + length <= to ? length : 0;
+}
+
+// A glyph's outline without its hinting instructions, and without the
+// padding the font had after it: a simple glyph's instruction count
+// becomes 0; a composite one loses its instructions and the flag that
+// announces them, and names its parts by their numbers in the cut.
 void AppendOutline(const std::vector<std::uint8_t>& glyf, std::size_t from,
-                   std::size_t to, std::vector<std::uint8_t>& out) {
+                   std::size_t to, const Renumbering& number,
+                   std::vector<std::uint8_t>& out) {
   if (to - from < 10) return;  // no outline (a blank)
   const auto contours = static_cast<std::int16_t>(Read16(glyf, from));
-  const auto begin = glyf.begin() + static_cast<std::ptrdiff_t>(from);
-  const auto end = glyf.begin() + static_cast<std::ptrdiff_t>(to);
+  const auto at = [&glyf](std::size_t offset) {
+    return glyf.begin() + static_cast<std::ptrdiff_t>(offset);
+  };
   if (contours >= 0) {
     const std::size_t count_at =
         from + 10 + 2 * static_cast<std::size_t>(contours);
-    const std::size_t length = Read16(glyf, count_at);
-    if (count_at + 2 + length > to) {
-      out.insert(out.end(), begin, end);
+    const std::size_t points =
+        contours == 0 ? 0 : Read16(glyf, count_at - 2) + std::size_t{1};
+    const std::size_t points_at = count_at + 2 + Read16(glyf, count_at);
+    const std::size_t length =
+        points_at <= to ? PointsLength(glyf, points_at, to, points) : 0;
+    if (length == 0 && points != 0) {  // not an outline we can read: as it is
+      out.insert(out.end(), at(from), at(to));
       return;
     }
-    out.insert(out.end(), begin,
-               glyf.begin() + static_cast<std::ptrdiff_t>(count_at));
+    out.insert(out.end(), at(from), at(count_at));
     Put16(out, 0);
-    out.insert(
-        out.end(),
-        glyf.begin() + static_cast<std::ptrdiff_t>(count_at + 2 + length), end);
+    out.insert(out.end(), at(points_at), at(points_at + length));
     return;
   }
-  out.insert(out.end(), begin, begin + 10);
-  ForEachPart(glyf, from, to,
-              [&](std::size_t at, std::size_t length, std::uint32_t flags) {
-                const std::size_t part = out.size();
-                out.insert(
-                    out.end(), glyf.begin() + static_cast<std::ptrdiff_t>(at),
-                    glyf.begin() + static_cast<std::ptrdiff_t>(at + length));
-                const std::uint32_t kept = flags & ~kPartInstructions;
-                out[part] = static_cast<std::uint8_t>(kept >> 8);
-                out[part + 1] = static_cast<std::uint8_t>(kept);
-              });
+  out.insert(out.end(), at(from), at(from + 10));
+  ForEachPart(
+      glyf, from, to,
+      [&](std::size_t part_at, std::size_t length, std::uint32_t flags) {
+        const std::size_t part = out.size();
+        out.insert(out.end(), at(part_at), at(part_at + length));
+        const std::uint32_t kept = flags & ~kPartInstructions;
+        out[part] = static_cast<std::uint8_t>(kept >> 8);
+        out[part + 1] = static_cast<std::uint8_t>(kept);
+        const auto it = number.find(Read16(glyf, part_at + 2));
+        const std::uint32_t glyph = it == number.end() ? 0 : it->second;
+        out[part + 2] = static_cast<std::uint8_t>(glyph >> 8);
+        out[part + 3] = static_cast<std::uint8_t>(glyph);
+      });
 }
 
-// The glyph names of a version 2 'post' table for the kept glyphs alone:
-// the others are .notdef. Any other version is kept as it is.
+// The glyph names of a version 2 'post' table for the kept glyphs, in the
+// cut's order; a version 3 table (no names) as it is, any other as version
+// 3.
 std::vector<std::uint8_t> PostFor(const std::vector<std::uint8_t>& post,
-                                  const std::set<std::uint32_t>& kept) {
+                                  const Renumbering& number) {
   constexpr std::size_t kHeader = 32;
   constexpr std::uint32_t kStandardNames = 258;
-  if (post.size() < kHeader + 2 || Read32(post, 0) != 0x00020000) return post;
+  std::vector<std::uint8_t> out(
+      post.begin(), post.begin() + static_cast<std::ptrdiff_t>(
+                                       std::min(post.size(), kHeader)));
+  out.resize(kHeader);
   const std::uint32_t count = Read16(post, kHeader);
   const std::size_t names_at = kHeader + 2 + 2 * std::size_t{count};
-  if (names_at > post.size()) return post;
+  if (Read32(post, 0) != 0x00020000 || names_at > post.size()) {
+    Set32(out, 0, 0x00030000);
+    return out;
+  }
   // The table's own names, in order.
   std::vector<std::pair<std::size_t, std::size_t>> names;
   for (std::size_t at = names_at; at < post.size();) {
@@ -136,14 +194,13 @@ std::vector<std::uint8_t> PostFor(const std::vector<std::uint8_t>& post,
     names.emplace_back(at, 1 + length);
     at += 1 + length;
   }
-  std::vector<std::uint8_t> out(post.begin(), post.begin() + kHeader + 2);
+  Put16(out, static_cast<std::uint32_t>(number.size()));
   std::vector<std::uint8_t> strings;
   std::uint32_t own = 0;
-  for (std::uint32_t g = 0; g < count; ++g) {
-    std::uint32_t index = Read16(post, kHeader + 2 + 2 * std::size_t{g});
-    if (!kept.contains(g)) {
-      index = 0;
-    } else if (index >= kStandardNames) {
+  for (const auto& [g, _] : number) {
+    std::uint32_t index =
+        g < count ? Read16(post, kHeader + 2 + 2 * std::size_t{g}) : 0;
+    if (index >= kStandardNames) {
       const std::size_t name = index - kStandardNames;
       if (name >= names.size()) {
         index = 0;
@@ -161,9 +218,43 @@ std::vector<std::uint8_t> PostFor(const std::vector<std::uint8_t>& post,
   return out;
 }
 
-// A symbolic font's character map: code c (at 0xF000 + c) to the glyph of
-// code page 437's byte c.
-std::vector<std::uint8_t> ByteMap(const std::array<std::uint16_t, 256>& glyph) {
+// The font's names for Windows (copyright, family, style, unique name, full
+// name, version, PostScript name): the others are of no use in a PDF.
+std::vector<std::uint8_t> NamesFor(const std::vector<std::uint8_t>& name) {
+  constexpr std::uint32_t kWindows = 3, kPostScriptName = 6;
+  const std::uint32_t count = Read16(name, 2);
+  const std::size_t strings = Read16(name, 4);
+  std::vector<std::uint8_t> records, text;
+  std::uint32_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = 6 + 12 * i;
+    if (at + 12 > name.size()) break;
+    const std::uint32_t length = Read16(name, at + 8);
+    const std::size_t from = strings + Read16(name, at + 10);
+    if (Read16(name, at) != kWindows ||
+        Read16(name, at + 6) > kPostScriptName || from + length > name.size()) {
+      continue;
+    }
+    for (std::size_t k = 0; k < 8; k += 2) Put16(records, Read16(name, at + k));
+    Put16(records, length);
+    Put16(records, static_cast<std::uint32_t>(text.size()));
+    text.insert(text.end(), name.begin() + static_cast<std::ptrdiff_t>(from),
+                name.begin() + static_cast<std::ptrdiff_t>(from + length));
+    ++kept;
+  }
+  std::vector<std::uint8_t> out;
+  Put16(out, 0);
+  Put16(out, kept);
+  Put16(out, 6 + 12 * kept);
+  out.insert(out.end(), records.begin(), records.end());
+  out.insert(out.end(), text.begin(), text.end());
+  return out;
+}
+
+// A symbolic font's character map: code c (at 0xF000 + c) to the cut's
+// glyph of code page 437's byte c (0 when the cut has none).
+std::vector<std::uint8_t> ByteMap(const std::array<std::uint16_t, 256>& glyph,
+                                  const Renumbering& number) {
   std::vector<std::uint8_t> map;
   Put16(map, 0);   // version
   Put16(map, 1);   // one subtable:
@@ -184,7 +275,10 @@ std::vector<std::uint8_t> ByteMap(const std::array<std::uint16_t, 256>& glyph) {
   for (const std::uint32_t delta : {0u, 1u}) Put16(map, delta);
   Put16(map, 4);  // the glyph numbers follow the two range offsets
   Put16(map, 0);
-  for (const std::uint16_t g : glyph) Put16(map, g);
+  for (const std::uint16_t g : glyph) {
+    const auto it = number.find(g);
+    Put16(map, it == number.end() ? 0 : it->second);
+  }
   const auto length = static_cast<std::uint32_t>(map.size() - at);
   map[at + 2] = static_cast<std::uint8_t>(length >> 8);
   map[at + 3] = static_cast<std::uint8_t>(length);
@@ -197,6 +291,50 @@ std::string TagName(FT_ULong tag) {
     name[static_cast<std::size_t>(i)] = static_cast<char>(tag >> (24 - 8 * i));
   }
   return name;
+}
+
+// A font file of `tables`: its table directory, then each table on a
+// 4-byte boundary, with their checksums and the whole file's.
+std::vector<std::uint8_t> FontFileOf(const std::vector<FontTable>& tables,
+                                     bool long_loca) {
+  const auto n = static_cast<std::uint32_t>(tables.size());
+  std::uint32_t power = 1, log2 = 0;
+  while (power * 2 <= n) {
+    power *= 2;
+    ++log2;
+  }
+  std::vector<std::uint8_t> file;
+  Put32(file, 0x00010000);
+  Put16(file, n);
+  Put16(file, power * 16);
+  Put16(file, log2);
+  Put16(file, n * 16 - power * 16);
+  const std::size_t directory = file.size();
+  file.resize(directory + 16 * std::size_t{n});
+  std::size_t head_at = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const auto& [tag, kept_table] = tables[i];
+    const std::vector<std::uint8_t>& table = *kept_table;
+    const std::size_t at = file.size();
+    file.insert(file.end(), table.begin(), table.end());
+    if (tag == "head" && table.size() >= kHeadLocaFormat + 2) {
+      head_at = at;
+      Set32(file, at + kHeadChecksumAdjustment, 0);
+      file[at + kHeadLocaFormat] = 0;
+      file[at + kHeadLocaFormat + 1] = long_loca ? 1 : 0;
+    }
+    while (file.size() % 4 != 0) file.push_back(0);
+    const std::size_t record = directory + 16 * static_cast<std::size_t>(i);
+    for (std::size_t c = 0; c < 4; ++c) file[record + c] = tag[c];
+    Set32(file, record + 4, Checksum(file, at, table.size()));
+    Set32(file, record + 8, static_cast<std::uint32_t>(at));
+    Set32(file, record + 12, static_cast<std::uint32_t>(table.size()));
+  }
+  if (head_at != 0) {
+    Set32(file, head_at + kHeadChecksumAdjustment,
+          0xB1B0AFBA - Checksum(file, 0, file.size()));
+  }
+  return file;
 }
 
 const PdfFontFile* Load(const std::string& path) {
@@ -230,7 +368,8 @@ const PdfFontFile* Load(const std::string& path) {
     for (const FT_ULong tag : kKept) {
       FT_ULong length = 0;
       if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0) {
-        ok = ok && tag == TTAG_post;  // the only one that may be missing
+        // The only ones that may be missing.
+        ok = ok && (tag == TTAG_post || tag == TTAG_OS2 || tag == TTAG_name);
         continue;
       }
       std::vector<std::uint8_t> table(length);
@@ -270,130 +409,155 @@ const PdfFontFile* PdfFontAt(const std::string& path) {
   return font;
 }
 
-std::vector<std::uint8_t> PdfFontFile::Cut(
-    const std::set<std::uint16_t>& used) const {
-  const std::vector<std::uint8_t>* glyf = nullptr;
-  const std::vector<std::uint8_t>* loca = nullptr;
-  for (const auto& [tag, table] : tables) {
-    if (tag == "glyf") glyf = &table;
-    if (tag == "loca") loca = &table;
+const std::vector<std::uint8_t>& PdfFontFile::Table(
+    std::string_view tag) const {
+  static const std::vector<std::uint8_t> kNone;
+  for (const auto& [own, table] : tables) {
+    if (own == tag) return table;
   }
+  return kNone;
+}
+
+std::pair<std::size_t, std::size_t> PdfFontFile::GlyphData(
+    std::size_t g) const {
+  const std::vector<std::uint8_t>& glyf = Table("glyf");
+  const std::vector<std::uint8_t>& loca = Table("loca");
+  const std::uint32_t from =
+      long_offsets ? Read32(loca, 4 * g) : 2 * Read16(loca, 2 * g);
+  const std::uint32_t to =
+      long_offsets ? Read32(loca, 4 * (g + 1)) : 2 * Read16(loca, 2 * (g + 1));
+  return {std::min<std::size_t>(from, glyf.size()),
+          std::min<std::size_t>(std::max(from, to), glyf.size())};
+}
+
+std::set<std::uint32_t> PdfFontFile::Kept(
+    const std::set<std::uint16_t>& used) const {
+  const std::vector<std::uint8_t>& glyf = Table("glyf");
   const auto count = static_cast<std::uint32_t>(glyph_count);
-  auto range = [&](std::size_t g) {
-    const std::uint32_t from =
-        long_offsets ? Read32(*loca, 4 * g) : 2 * Read16(*loca, 2 * g);
-    const std::uint32_t to = long_offsets ? Read32(*loca, 4 * (g + 1))
-                                          : 2 * Read16(*loca, 2 * (g + 1));
-    return std::pair{std::min<std::size_t>(from, glyf->size()),
-                     std::min<std::size_t>(std::max(from, to), glyf->size())};
-  };
-  // The glyphs kept: those used, glyph 0, and the parts of composite ones.
-  std::set<std::uint32_t> kept(used.begin(), used.end());
+  std::set<std::uint32_t> kept;
+  for (const std::uint16_t g : used) {
+    if (g < count) kept.insert(g);
+  }
   kept.insert(0);
   std::vector<std::uint32_t> todo(kept.begin(), kept.end());
   while (!todo.empty()) {
     const std::uint32_t g = todo.back();
     todo.pop_back();
-    if (g >= count) continue;
-    const auto [from, to] = range(g);
-    if (to - from < 10 || static_cast<std::int16_t>(Read16(*glyf, from)) >= 0) {
+    const auto [from, to] = GlyphData(g);
+    if (to - from < 10 || static_cast<std::int16_t>(Read16(glyf, from)) >= 0) {
       continue;
     }
     ForEachPart(
-        *glyf, from, to,
+        glyf, from, to,
         [&](std::size_t at, std::size_t /*length*/, std::uint32_t /*flags*/) {
-          const std::uint32_t part = Read16(*glyf, at + 2);
-          if (kept.insert(part).second) todo.push_back(part);
+          const std::uint32_t part = Read16(glyf, at + 2);
+          if (part < count && kept.insert(part).second) todo.push_back(part);
         });
   }
-  std::vector<std::uint8_t> new_glyf;
+  return kept;
+}
+
+PdfFontFile::Outlines PdfFontFile::CutOutlines(
+    const std::map<std::uint32_t, std::uint32_t>& number) const {
+  const std::vector<std::uint8_t>& glyf = Table("glyf");
+  Outlines cut;
   std::vector<std::uint32_t> offsets;
-  for (std::uint32_t g = 0; g < count; ++g) {
-    offsets.push_back(static_cast<std::uint32_t>(new_glyf.size()));
-    if (!kept.contains(g)) continue;
-    const auto [from, to] = range(g);
-    AppendOutline(*glyf, from, to, new_glyf);
-    while (new_glyf.size() % 4 != 0) new_glyf.push_back(0);
+  for (const auto& [g, _] : number) {
+    offsets.push_back(static_cast<std::uint32_t>(cut.glyf.size()));
+    const auto [from, to] = GlyphData(g);
+    AppendOutline(glyf, from, to, number, cut.glyf);
+    // Each glyph on a 4-byte boundary, its padding its own.
+    while (cut.glyf.size() % 4 != 0) cut.glyf.push_back(0);
   }
-  offsets.push_back(static_cast<std::uint32_t>(new_glyf.size()));
+  offsets.push_back(static_cast<std::uint32_t>(cut.glyf.size()));
   // Half-offsets in 16 bits where they fit (they mostly do): a smaller
   // table.
-  const bool long_loca = new_glyf.size() >= 0x20000;
-  std::vector<std::uint8_t> new_loca;
+  cut.long_loca = cut.glyf.size() >= 0x20000;
   for (const std::uint32_t offset : offsets) {
-    if (long_loca) {
-      Put32(new_loca, offset);
+    if (cut.long_loca) {
+      Put32(cut.loca, offset);
     } else {
-      Put16(new_loca, offset / 2);
+      Put16(cut.loca, offset / 2);
     }
   }
-  // The other glyphs' side bearings are of no use: zeros pack to nothing.
-  std::vector<std::uint8_t> new_hmtx;
-  std::vector<std::uint8_t> new_post;
-  std::uint32_t long_metrics = 0;
-  for (const auto& [tag, table] : tables) {
-    if (tag == "post") new_post = PostFor(table, kept);
-    if (tag == "hhea") long_metrics = Read16(table, 34);
-    if (tag == "hmtx") new_hmtx = table;
-  }
-  for (std::uint32_t g = long_metrics; g < count; ++g) {
-    const std::size_t at =
-        4 * std::size_t{long_metrics} + 2 * std::size_t{g - long_metrics};
-    if (!kept.contains(g) && at + 2 <= new_hmtx.size()) {
-      new_hmtx[at] = new_hmtx[at + 1] = 0;
-    }
-  }
+  return cut;
+}
 
-  // The font file: its table directory, then each table on a 4-byte
-  // boundary.
-  const std::vector<std::uint8_t> new_cmap = ByteMap(glyph);
-  std::vector<std::pair<std::string, const std::vector<std::uint8_t>*>> cut;
-  cut.emplace_back("cmap", &new_cmap);
-  for (const auto& [tag, original] : tables) {
-    cut.emplace_back(tag, tag == "glyf"   ? &new_glyf
-                          : tag == "loca" ? &new_loca
-                          : tag == "hmtx" ? &new_hmtx
-                          : tag == "post" ? &new_post
-                                          : &original);
+PdfFontFile::Metrics PdfFontFile::CutMetrics(
+    const std::map<std::uint32_t, std::uint32_t>& number) const {
+  const std::vector<std::uint8_t>& hmtx = Table("hmtx");
+  const std::vector<std::uint8_t>& hhea = Table("hhea");
+  const std::uint32_t long_metrics = Read16(hhea, kHheaLongMetrics);
+  // Each kept glyph's advance and side bearing; the advance of one past the
+  // long metrics is the last long one's.
+  Metrics cut;
+  for (const auto& [g, _] : number) {
+    const std::uint32_t advance_of = std::min(g, long_metrics - 1);
+    Put16(cut.hmtx, Read16(hmtx, 4 * std::size_t{advance_of}));
+    Put16(cut.hmtx, g < long_metrics
+                        ? Read16(hmtx, 4 * std::size_t{g} + 2)
+                        : Read16(hmtx, 4 * std::size_t{long_metrics} +
+                                           2 * std::size_t{g - long_metrics}));
   }
-  const auto n = static_cast<std::uint32_t>(cut.size());
-  std::uint32_t power = 1, log2 = 0;
-  while (power * 2 <= n) {
-    power *= 2;
-    ++log2;
+  const auto count = static_cast<std::uint32_t>(number.size());
+  cut.hhea = hhea;
+  if (cut.hhea.size() >= kHheaLongMetrics + 2) {
+    cut.hhea[kHheaLongMetrics] = static_cast<std::uint8_t>(count >> 8);
+    cut.hhea[kHheaLongMetrics + 1] = static_cast<std::uint8_t>(count);
   }
-  std::vector<std::uint8_t> file;
-  Put32(file, 0x00010000);
-  Put16(file, n);
-  Put16(file, power * 16);
-  Put16(file, log2);
-  Put16(file, n * 16 - power * 16);
-  const std::size_t directory = file.size();
-  file.resize(directory + 16 * std::size_t{n});
-  std::size_t head_at = 0;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const auto& [tag, kept_table] = cut[i];
-    const std::vector<std::uint8_t>& table = *kept_table;
-    const std::size_t at = file.size();
-    file.insert(file.end(), table.begin(), table.end());
-    if (tag == "head" && table.size() >= kHeadLocaFormat + 2) {
-      head_at = at;
-      Set32(file, at + kHeadChecksumAdjustment, 0);
-      file[at + kHeadLocaFormat] = 0;
-      file[at + kHeadLocaFormat + 1] = long_loca ? 1 : 0;
+  cut.maxp = Table("maxp");
+  if (cut.maxp.size() >= kMaxpGlyphs + 2) {
+    cut.maxp[kMaxpGlyphs] = static_cast<std::uint8_t>(count >> 8);
+    cut.maxp[kMaxpGlyphs + 1] = static_cast<std::uint8_t>(count);
+  }
+  return cut;
+}
+
+std::string PdfFontFile::SubsetTag(const std::set<std::uint32_t>& kept) {
+  // Six capitals from a hash of the glyphs kept (FNV-1a): each cut its
+  // own name, the same cut the same name.
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const std::uint32_t g : kept) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      hash = (hash ^ ((g >> shift) & 0xFFu)) * 0x100000001B3u;
     }
-    while (file.size() % 4 != 0) file.push_back(0);
-    const std::size_t record = directory + 16 * static_cast<std::size_t>(i);
-    for (std::size_t c = 0; c < 4; ++c) file[record + c] = tag[c];
-    Set32(file, record + 4, Checksum(file, at, table.size()));
-    Set32(file, record + 8, static_cast<std::uint32_t>(at));
-    Set32(file, record + 12, static_cast<std::uint32_t>(table.size()));
   }
-  if (head_at != 0) {
-    Set32(file, head_at + kHeadChecksumAdjustment,
-          0xB1B0AFBA - Checksum(file, 0, file.size()));
+  std::string tag;
+  for (int i = 0; i < 6; ++i) {
+    tag += static_cast<char>('A' + hash % 26);
+    hash /= 26;
   }
-  return file;
+  return tag;
+}
+
+PdfFontCut PdfFontFile::Cut(const std::set<std::uint16_t>& used) const {
+  const std::set<std::uint32_t> kept = Kept(used);
+  std::map<std::uint32_t, std::uint32_t> number;
+  for (const std::uint32_t g : kept) {
+    number.emplace(g, static_cast<std::uint32_t>(number.size()));
+  }
+  const Outlines outlines = CutOutlines(number);
+  const Metrics metrics = CutMetrics(number);
+  const std::vector<std::uint8_t> post = PostFor(Table("post"), number);
+  const std::vector<std::uint8_t> cmap = ByteMap(glyph, number);
+  const std::vector<std::uint8_t> names = NamesFor(Table("name"));
+  std::vector<FontTable> cut;
+  cut.push_back({"cmap", &cmap});
+  for (const auto& [tag, original] : tables) {
+    cut.push_back({tag, tag == "glyf"   ? &outlines.glyf
+                        : tag == "loca" ? &outlines.loca
+                        : tag == "hmtx" ? &metrics.hmtx
+                        : tag == "hhea" ? &metrics.hhea
+                        : tag == "maxp" ? &metrics.maxp
+                        : tag == "post" ? &post
+                        : tag == "name" ? &names
+                                        : &original});
+  }
+  // The directory in the order of the tags' bytes.
+  std::sort(cut.begin(), cut.end(), [](const FontTable& a, const FontTable& b) {
+    return a.tag < b.tag;
+  });
+  return {FontFileOf(cut, outlines.long_loca), SubsetTag(kept)};
 }
 
 }  // namespace chirovista

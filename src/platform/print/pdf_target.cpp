@@ -4,10 +4,16 @@
 #include "platform/print/pdf_target.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "platform/host/fd.h"
 #include "platform/host/waits.h"
@@ -25,39 +31,145 @@ SheetSize SizeOf(Paper paper) {
                              : SheetSize{612, 792};
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 PdfTarget::PdfTarget(const std::string& path, Paper paper, std::string font)
     : base_(path.substr(0, path.size() - 4)),
+      folder_(FolderOf(path)),
       paper_(paper),
       font_(std::move(font)) {}
 
 PdfTarget::~PdfTarget() { Close(); }
 
 void PdfTarget::Open() {
-  if (!path_.empty()) return;
-  // The first free name, taken at once so that no other run takes it too.
+  if (open_) return;
+  // The first page's file, unnamed until the page is in it: a printout
+  // cut short before it leaves nothing behind. Made now, so that a folder
+  // that takes no file is a printer that is not ready.
+  next_ = NewFile();
+  open_ = true;
+  document_.reset();
+  pages_.Clear();
+}
+
+PdfTarget::PageFile PdfTarget::NewFile() const {
+  PageFile page;
+  page.fd.reset(::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+  if (page.fd) return page;
+  // A file system without unnamed files: a hidden one of our own.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  }
+  std::string name = folder_ + "/.chirovista-XXXXXX";
+  page.fd.reset(::mkostemp(name.data(), O_CLOEXEC));
+  if (!page.fd) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  ::fchmod(page.fd.get(), 0644);
+  page.name = std::move(name);
+  return page;
+}
+
+void PdfTarget::Discard(PageFile& page) {
+  if (!page.name.empty()) ::unlink(page.name.c_str());
+  page.name.clear();
+  page.fd.reset();
+}
+
+bool PdfTarget::LinkAs(const PageFile& page, const std::string& name) {
+  if (!page.name.empty()) return ::link(page.name.c_str(), name.c_str()) == 0;
+  const std::string self = "/proc/self/fd/" + std::to_string(page.fd.get());
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0;
+}
+
+void PdfTarget::Publish(PageFile& page) {
+  // The first free name, taken by the link itself, so that no other run
+  // takes it too and nothing there is ever replaced.
   for (int n = next_number_;; ++n) {
     const std::string name =
         base_ + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
-    // Appending: after a write cut back, the next starts at the end again.
-    Fd taken(::open(
-        name.c_str(),
-        O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (taken) {
+    if (LinkAs(page, name)) {
       path_ = name;
-      file_ = std::move(taken);
       next_number_ = n + 1;
       break;
     }
     if (errno != EEXIST) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
   }
-  document_.reset();
-  pages_.Clear();
+  if (!page.name.empty()) ::unlink(page.name.c_str());
+  page.name.clear();
+}
+
+bool PdfTarget::StillOurs() const {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(file_.get(), &held) == 0 &&
+         ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+void PdfTarget::Replace(PageFile& page) {
+  if (!StillOurs()) throw PrinterError{PrinterErrorKind::kOther, 0};
+  if (page.name.empty()) {
+    // A name of its own first, as a rename needs one: the moment it has one
+    // is the only one in which the program's end would leave it there.
+    std::random_device random;
+    for (int tries = 0; page.name.empty(); ++tries) {
+      std::string name = folder_ + "/.chirovista-";
+      for (int i = 0; i < 10; ++i) {
+        name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+      }
+      name += ".pdf";
+      if (LinkAs(page, name)) {
+        page.name = std::move(name);
+      } else if (errno != EEXIST || tries == 100) {
+        throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+      }
+    }
+  }
+  if (::rename(page.name.c_str(), path_.c_str()) != 0) {
+    throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  }
+  page.name.clear();
+}
+
+int PdfTarget::CopyInto(int to, std::size_t length) const {
+  if (::ioctl(to, FICLONE, file_.get()) == 0) return 0;
+  loff_t from = 0;
+  while (static_cast<std::size_t>(from) < length) {
+    const ssize_t n =
+        ::copy_file_range(file_.get(), &from, to, nullptr,
+                          length - static_cast<std::size_t>(from), 0);
+    if (n > 0) continue;
+    if (n == 0) return EIO;  // the file is shorter than it was written
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
+        errno != EOPNOTSUPP) {
+      return errno;
+    }
+    // No copy in the kernel between these: by hand, what is left.
+    std::uint8_t buffer[1 << 16];
+    while (static_cast<std::size_t>(from) < length) {
+      const ssize_t got = ::pread(
+          file_.get(), buffer,
+          std::min(sizeof buffer, length - static_cast<std::size_t>(from)),
+          from);
+      if (got <= 0) return got == 0 ? EIO : errno;
+      const Written written =
+          WriteAll(to, {buffer, static_cast<std::size_t>(got)}, -1, nullptr);
+      if (!written.whole()) return written.error;
+      from += got;
+    }
+  }
+  return 0;
 }
 
 void PdfTarget::Write(std::span<const std::uint8_t> bytes) {
-  if (path_.empty()) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
+  if (!open_) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (!pages_.Take(bytes[i])) continue;
     try {
@@ -78,23 +190,82 @@ void PdfTarget::Render(bool all) {
     document_ =
         std::make_unique<PdfDocument>(*font, sheet.w, sheet.h, kPrintoutTitle);
   }
-  // The page is added to a copy: should the file not take it, the file is
-  // cut back to the pages before, and so is the document.
+  // The page is added to a copy, which stands only once the file holds it.
   PdfDocument next = *document_;
   const std::string update = next.Add({pages_.sheet()});
-  const Written written = WriteAll(
-      file_.get(),
-      {reinterpret_cast<const std::uint8_t*>(update.data()), update.size()}, -1,
-      nullptr);
-  if (!written.whole()) {
-    const int err = written.error;
-    // Nothing more goes to a file that could not be cut back.
-    const auto before = static_cast<off_t>(document_->length());
-    if (::ftruncate(file_.get(), before) != 0) file_.reset();
-    throw PrinterError{PrinterErrorKindOfErrno(err), 0};
+  if (path_.empty()) {
+    AddFirstPage(update);
+  } else {
+    AddPage(update);
   }
   *document_ = std::move(next);
   pages_.Clear();
+}
+
+void PdfTarget::AddFirstPage(const std::string& update) {
+  if (!next_.fd) next_ = NewFile();
+  const Written written = WriteAll(
+      next_.fd.get(),
+      {reinterpret_cast<const std::uint8_t*>(update.data()), update.size()}, -1,
+      nullptr);
+  if (!written.whole()) {
+    // Tried again from the start at the next page.
+    Discard(next_);
+    throw PrinterError{PrinterErrorKindOfErrno(written.error), 0};
+  }
+  try {
+    Publish(next_);
+  } catch (const PrinterError&) {
+    Discard(next_);
+    throw;
+  }
+  file_ = std::move(next_.fd);
+}
+
+void PdfTarget::AddPage(const std::string& update) {
+  // The file with this page is made beside it, then takes its name at once:
+  // a reader, and a run cut short, find the file before the page or after
+  // it, never part of it.
+  PageFile page = NewFile();
+  const std::size_t before = document_->length();
+  int err = CopyInto(page.fd.get(), before);
+  if (err == 0) {
+    const Written written = WriteAll(
+        page.fd.get(),
+        {reinterpret_cast<const std::uint8_t*>(update.data()), update.size()},
+        -1, nullptr);
+    err = written.error;
+  }
+  if (err == 0) {
+    try {
+      Replace(page);
+    } catch (const PrinterError&) {
+      Discard(page);
+      throw;
+    }
+    file_ = std::move(page.fd);
+    return;
+  }
+  Discard(page);
+  if (err != ENOSPC && err != EDQUOT) {
+    throw PrinterError{PrinterErrorKindOfErrno(err), 0};
+  }
+  // No room for the file twice: the page is appended where it is, and cut
+  // back should it not fit.
+  if (!StillOurs()) throw PrinterError{PrinterErrorKind::kOther, 0};
+  const auto end = static_cast<off_t>(before);
+  const Written written =
+      ::lseek(file_.get(), end, SEEK_SET) == end
+          ? WriteAll(file_.get(),
+                     {reinterpret_cast<const std::uint8_t*>(update.data()),
+                      update.size()},
+                     -1, nullptr)
+          : Written{0, errno, false};
+  if (!written.whole()) {
+    // Nothing more goes to a file that could not be cut back.
+    if (::ftruncate(file_.get(), end) != 0) file_.reset();
+    throw PrinterError{PrinterErrorKindOfErrno(written.error), 0};
+  }
 }
 
 std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
@@ -109,17 +280,21 @@ std::string PrintoutPdf(std::span<const std::uint8_t> bytes, Paper paper,
 }
 
 Delivery PdfTarget::Finish() {
-  if (path_.empty()) return {};
+  if (!open_) return {};
   Delivery delivery;
   try {
     Render(true);
-    if (!file_.Close()) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+    if (path_.empty()) {
+      // No page: nothing to deliver, nothing left behind.
+    } else if (!file_.Close()) {
+      throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+    }
   } catch (const PrinterError& error) {
     delivery = {Delivery::Outcome::kFailed,
                 std::string(PrinterErrorMessage(error.kind)),
                 {}};
   }
-  if (delivery.outcome == Delivery::Outcome::kDelivered) {
+  if (delivery.outcome == Delivery::Outcome::kDelivered && !path_.empty()) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(path_, ec);
     delivery.where = ec ? path_ : absolute.string();
@@ -129,12 +304,11 @@ Delivery PdfTarget::Finish() {
 }
 
 void PdfTarget::Close() {
-  // A printout that never got a page leaves no file behind.
-  if (!path_.empty() && (document_ == nullptr || document_->pages() == 0)) {
-    ::unlink(path_.c_str());
-  }
+  // A printout that never got a page has no file: its unnamed one goes.
+  Discard(next_);
   file_.reset();
   path_.clear();
+  open_ = false;
   document_.reset();
   pages_.Clear();
 }

@@ -32,25 +32,51 @@ class PdfTarget : public PrinterTarget {
   PdfTarget& operator=(const PdfTarget&) = delete;
 
   void Open() override;
-  // Each page, once whole, is laid out and added to the file at once: a
-  // failure later leaves the pages before it as a valid PDF.
+  // Each page, once whole, is laid out and added to the file at once: the
+  // file appears with its first page, and is after each page either as it
+  // was or with the page, whole (a later failure, or the program's end at
+  // any moment, leaves the pages before it as a valid PDF).
   void Write(std::span<const std::uint8_t> bytes) override;
   Delivery Finish() override;
   void Close() override;
 
  private:
+  // A file being made: unnamed, or (where the file system has no unnamed
+  // files) under a hidden name of its own in the printout's folder.
+  struct PageFile {
+    Fd fd;
+    std::string name;
+  };
+
   // Adds the page being written (and, with `all`, an unfinished last one)
   // to the file; throws PrinterError.
   void Render(bool all);
+  // The file's first page, or a later one's update; throw PrinterError.
+  void AddFirstPage(const std::string& update);
+  void AddPage(const std::string& update);
+  PageFile NewFile() const;
+  static void Discard(PageFile& page);
+  static bool LinkAs(const PageFile& page, const std::string& name);
+  // Names `page` with the printout's first free name.
+  void Publish(PageFile& page);
+  // Puts `page` in the place of the printout's file, which must still be
+  // the one written.
+  void Replace(PageFile& page);
+  bool StillOurs() const;
+  // The printout's file's first `length` bytes into `to`; an errno or 0.
+  int CopyInto(int to, std::size_t length) const;
 
-  std::string base_;  // NAME without .pdf
+  std::string base_;    // NAME without .pdf
+  std::string folder_;  // where NAME.pdf is
   // The number a printout's name is first tried with: the one after the
   // last taken, so that a run's printouts find theirs in one step.
   int next_number_ = 1;
   Paper paper_;
   std::string font_;
-  std::string path_;  // this printout's file; empty while closed
-  Fd file_;
+  bool open_ = false;
+  std::string path_;  // this printout's file; empty before its first page
+  Fd file_;           // that file
+  PageFile next_;     // the file the first page goes to
   std::unique_ptr<PdfDocument> document_;  // from the first page on
   SheetSplitter pages_;                    // the page being written
 };

@@ -19,7 +19,7 @@ constexpr std::string_view kQueuePrefix = "cups:";
 constexpr std::string_view kDesktopForm = "desktop:";
 
 bool EndsInPdf(std::string_view target) {
-  if (target.size() < 5) return false;
+  if (target.size() < 4) return false;
   std::string end(target.substr(target.size() - 4));
   std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) {
     return static_cast<char>(std::tolower(c));
@@ -55,6 +55,12 @@ std::variant<PrinterDestination, std::string> PrinterDestination::Parse(
     const std::size_t slash = destination.path.rfind('/');
     const std::size_t name_bytes =
         destination.path.size() - (slash == std::string::npos ? 0 : slash + 1);
+    // ".pdf" alone would number its printouts "-2.pdf" and on, names that
+    // read as options: a PDF file needs a name of its own.
+    if (destination.kind == Kind::kPdf && name_bytes == 4) {
+      return "--printer " + Printable(target) +
+             ": a PDF file needs a name before .pdf";
+    }
     if (destination.kind == Kind::kPdf && name_bytes > kLongestPdfName) {
       return "--printer " + Printable(target) + ": a PDF file's name may be " +
              std::to_string(kLongestPdfName) +

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -34,6 +35,19 @@ std::string Output(const std::string& command) {
     ::pclose(pipe);
   }
   return text;
+}
+
+// Whether qpdf finds `pdf` sound: it exits 0 only for a file it had
+// nothing to repair in (pdfinfo and pdftotext repair damage silently).
+bool HaveQpdf() { return std::system("command -v qpdf >/dev/null") == 0; }
+#define SKIP_WITHOUT_QPDF()                                 \
+  if (!HaveQpdf())                                          \
+  GTEST_SKIP() << "qpdf (Debian's qpdf) is not installed: " \
+                  "no check that repairs nothing"
+void ExpectSound(const std::string& pdf) {
+  const int status =
+      std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str());
+  EXPECT_EQ(status, 0) << Output("qpdf --check '" + pdf + "' 2>&1");
 }
 
 // Lines without their trailing blanks, and with every run of blanks between
@@ -90,6 +104,7 @@ struct PdfPrintout : ::testing::Test {
 };
 
 TEST_F(PdfPrintout, PagesHoldTheLinesOfTheTextPrintout) {
+  SKIP_WITHOUT_QPDF();
   struct Case {
     const char* name;
     std::string script;
@@ -125,6 +140,7 @@ TEST_F(PdfPrintout, PagesHoldTheLinesOfTheTextPrintout) {
       const std::string pdf =
           dir / (i == 0 ? "out.pdf" : "out-" + std::to_string(i + 1) + ".pdf");
       ASSERT_TRUE(std::filesystem::exists(pdf)) << c.name << " " << pdf;
+      ExpectSound(pdf);
       const std::string text = Output("pdftotext -layout '" + pdf + "' -");
       EXPECT_EQ(Normalised(text, "\n"),
                 Normalised(Utf8Of(printouts[i]), "\r\n"))
@@ -219,6 +235,7 @@ TEST_F(PdfPrintout, ANameAtTheLimitPrintsOneOverIsRefused) {
 // A disk with room for the finished printout but not for two copies of it
 // still takes it: each page needs no more room than the file it makes.
 TEST_F(PdfPrintout, ADiskWithRoomForThePrintoutAloneTakesIt) {
+  SKIP_WITHOUT_QPDF();
   const std::string disk = dir / "disk";
   std::filesystem::create_directories(disk);
   // The five pages of every mark take 21 kB: six of tmpfs's 4 kB pages.
@@ -230,6 +247,7 @@ TEST_F(PdfPrintout, ADiskWithRoomForThePrintoutAloneTakesIt) {
                 "--printer", disk + "/out.pdf"},
                dir.path());
   const std::string info = Output("pdfinfo '" + disk + "/out.pdf' 2>&1");
+  ExpectSound(disk + "/out.pdf");
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(disk)) {
     files.push_back(entry.path().filename().string());
@@ -241,6 +259,7 @@ TEST_F(PdfPrintout, ADiskWithRoomForThePrintoutAloneTakesIt) {
 }
 
 TEST_F(PdfPrintout, AFullDiskLeavesTheEarlierPagesAsAValidPdf) {
+  SKIP_WITHOUT_QPDF();
   const std::string disk = dir / "disk";
   std::filesystem::create_directories(disk);
   if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
@@ -253,6 +272,7 @@ TEST_F(PdfPrintout, AFullDiskLeavesTheEarlierPagesAsAValidPdf) {
                dir.path());
   const std::string info = Output("pdfinfo '" + disk + "/out.pdf' 2>&1");
   const std::string text = Output("pdftotext -layout '" + disk + "/out.pdf' -");
+  ExpectSound(disk + "/out.pdf");
   ::umount2(disk.c_str(), MNT_DETACH);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("Out of paper in printer output after byte"),
@@ -267,14 +287,20 @@ TEST_F(PdfPrintout, AFullDiskLeavesTheEarlierPagesAsAValidPdf) {
 // there: the pages before are never written again. A character past ASCII
 // on a later page brings its glyph along, and reads as itself.
 TEST(PdfFile, GrowsByAWholePdfAtEachPage) {
+  SKIP_WITHOUT_QPDF();
   ScratchDir dir;
   const std::string file = dir / "grow.pdf";
   PdfTarget target(file, Paper::kA4, CHIROVISTA_PDF_FONT);
   target.Open();
+  // No file before the first page is whole.
+  const std::string early = "half a page\r\n";
+  target.Write(std::span(reinterpret_cast<const std::uint8_t*>(early.data()),
+                         early.size()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   std::string before;
   for (int page = 1; page <= 3; ++page) {
     std::string lines;
-    for (int row = 1; row <= 66; ++row) {
+    for (int row = page == 1 ? 2 : 1; row <= 66; ++row) {
       lines += row == 1 && page == 3 ? std::string("caf\x82 \xB0\xB1\xDB")
                                      : "page " + std::to_string(page) +
                                            " row " + std::to_string(row);
@@ -288,7 +314,19 @@ TEST(PdfFile, GrowsByAWholePdfAtEachPage) {
                   .find("Pages:           " + std::to_string(page) + "\n"),
               std::string::npos)
         << "page " << page;
+    ExpectSound(file);
     before = now;
+  }
+  // The font cut anew for the page past ASCII has a tag of its own.
+  std::vector<std::string> tags;
+  for (std::size_t at = 0;
+       (at = before.find("/BaseFont /", at)) != std::string::npos; ++at) {
+    tags.push_back(before.substr(at + 11, 7));
+  }
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_NE(tags[0], tags[1]);
+  for (const std::string& tag : tags) {
+    EXPECT_EQ(tag.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 6u) << tag;
   }
   EXPECT_EQ(target.Finish().outcome, Delivery::Outcome::kDelivered);
   EXPECT_EQ(ReadWholeFile(file), before);  // nothing left to add

@@ -72,7 +72,7 @@ TEST(PrinterDestinations, ReadEachFormOnceAndSayWhereTheyPoint) {
       {"out.txt", Kind::kPath, here + "/out.txt"},
       {"/dev/usb/lp0", Kind::kPath, "/dev/usb/lp0"},
       {"paper.PDF", Kind::kPdf, here + "/paper.PDF"},
-      {".pdf", Kind::kPath, here + "/.pdf"},  // a hidden file, not NAME.pdf
+      {"a.pdf", Kind::kPdf, here + "/a.pdf"},
       {"cups:", Kind::kQueue, "the default print queue"},
       {"cups:Office_Laser", Kind::kQueue, "the print queue Office_Laser"},
       {"./cups:PDF", Kind::kPath, here + "/./cups:PDF"},
@@ -96,6 +96,15 @@ TEST(PrinterDestinations, ReadEachFormOnceAndSayWhereTheyPoint) {
     EXPECT_TRUE(
         std::holds_alternative<std::string>(PrinterDestination::Parse(bad)))
         << bad;
+  }
+  // A PDF without a name before .pdf, with a folder or without, is refused
+  // in one line, not taken for a text file.
+  for (const char* nameless : {".pdf", ".PDF", "/.pdf", "dir/.pdf"}) {
+    const auto parsed = PrinterDestination::Parse(nameless);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << nameless;
+    EXPECT_EQ(std::get<std::string>(parsed),
+              std::string("--printer ") + nameless +
+                  ": a PDF file needs a name before .pdf");
   }
 }
 

@@ -96,10 +96,23 @@ start() {  # start [OPTIONS]: the program as a Wayland client
     failed "no window after 30 s"; cat "$work/err"; exit 1
   fi
 }
-# Each wtype is a new keyboard: it waits before its key, so that the focus
-# comes to the window before the key goes down. (SDL's Wayland driver of
-# Debian 12 crashes when the focus arrives with a key already held.)
-typed() { as wtype -s 250 "$@"; }
+# Each wtype is a new keyboard, which types at once, as on-screen keyboards
+# and remote desktops do. Its first key may already be down when the focus
+# comes to the window from it: the protocol gives such a key to the window
+# as held, not pressed, and it is typed again when the picture shows that
+# it was not taken.
+typed() { as wtype "$@"; }
+press() {  # press NAME BEFORE.png AFTER.png WTYPE-ARGS...
+  local name=$1 before=$2 after=$3 tries
+  shift 3
+  for tries in 1 2 3 4 5; do
+    typed "$@"
+    if wait_until 3 matches "$after"; then echo "ok: $name"; return; fi
+    kill -0 "$app_pid" 2>/dev/null || break
+    matches "$before" || break
+  done
+  check "$name" "$after"
+}
 expect_exit() {  # expect_exit STATUS WHAT
   wait_until 20 eval '! kill -0 $app_pid 2>/dev/null' ||
     { kill -KILL "$app_pid"; failed "$2: the program did not end"; }
@@ -122,12 +135,9 @@ for scale in 1 2; do
   fi
   start --aspect 4:3
   check "title at output scale $scale" "$(screen 1)"
-  typed -k Return
-  check "life menu at output scale $scale" "$(screen 2)"
-  typed 3
-  check "a pick at output scale $scale" "$(screen 3)"
-  typed x
-  check "a refused letter at output scale $scale" "$(screen 4)"
+  press "life menu at output scale $scale" "$(screen 1)" "$(screen 2)" -k Return
+  press "a pick at output scale $scale" "$(screen 2)" "$(screen 3)" 3
+  press "a refused letter at output scale $scale" "$(screen 3)" "$(screen 4)" x
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$work/home/shot.png")
   [[ $size == 1280x1024 ]] && echo "ok: the window is 1280x1024 of the output's pixels" ||
     failed "the window's picture is $size at output scale $scale"
@@ -139,4 +149,25 @@ for scale in 1 2; do
     failed "stderr has more than the renderer line:"; cat "$work/err"
   fi
 done
+
+# A new keyboard typing at once, ten starts: the window never crashes
+# (SDL's driver looked up such a key's symbols by a layout the keymap does
+# not have; the window module's guard keeps the lookup in range).
+as swaymsg output HEADLESS-1 scale 1 >/dev/null
+crashes=0
+for run in $(seq 10); do
+  start --aspect 4:3
+  typed -k Return
+  typed 3
+  typed x
+  sleep 0.3
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    wait "$app_pid"; echo "run $run: the program ended with $?"; app_pid=""
+    crashes=$((crashes + 1)); continue
+  fi
+  kill -TERM "$app_pid"
+  expect_exit 143 "run $run of a keyboard typing at once"
+done
+((crashes == 0)) && echo "ok: ten starts typed at once, no crash" ||
+  failed "$crashes of ten starts typed at once crashed"
 exit $fail
