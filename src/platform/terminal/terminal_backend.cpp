@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,10 @@ namespace {
 constexpr std::int64_t kDrawIntervalUs = 50'000;
 // A terminal that takes no output for this long is not waited for.
 constexpr int kWriteWaitMs = 2000;
+// After a signal, the giving back is waited for this long in all: output
+// stopped by flow control flows again at once, and a stalled link must not
+// hold up the end the signal asked for.
+constexpr int kGiveBackAfterSignalMs = 250;
 
 std::int64_t SteadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -91,12 +96,18 @@ void TerminalBackend::GiveBack() {
   // took the terminal) would hold the giving back: it flows again, and what
   // a stalled link does not take in a while is dropped.
   ::tcflow(tty_.get(), TCOON);
+  const Interrupt* interrupt = settings_.interrupt;
+  give_back_until_us_ =
+      interrupt != nullptr && interrupt->signal() != 0
+          ? SteadyUs() + std::int64_t{kGiveBackAfterSignalMs} * 1000
+          : 0;
   // The program's screen is cleared first: a terminal without an alternate
   // screen, or one that ignores it (GNU screen without altscreen), shows
   // the shell a clean screen; on the alternate screen it is not seen.
   Write(caps.plain + caps.wrap_on + caps.show_cursor + caps.clear +
             caps.leave_screen,
         true);
+  give_back_until_us_ = 0;
   ::tcsetattr(tty_.get(), TCSANOW, &saved_);
 }
 
@@ -141,8 +152,13 @@ void TerminalBackend::Write(std::string_view bytes, bool past_interrupt) {
     if (n < 0 && errno == EINTR) continue;
     // A terminal that stops taking output (flow control, a stalled
     // connection) is waited for a while, never past a signal unless asked.
+    int wait_ms = kWriteWaitMs;
+    if (give_back_until_us_ != 0) {
+      wait_ms = static_cast<int>(
+          std::max<std::int64_t>(0, (give_back_until_us_ - SteadyUs()) / 1000));
+    }
     if (n < 0 && errno == EAGAIN &&
-        WaitForFd(tty_.get(), POLLOUT, kWriteWaitMs, interrupt) ==
+        WaitForFd(tty_.get(), POLLOUT, wait_ms, interrupt) ==
             WaitResult::kReady) {
       continue;
     }

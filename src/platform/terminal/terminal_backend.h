@@ -82,6 +82,8 @@ class TerminalBackend : public Backend {
   bool taken_ = false;
   bool resize_seen_ = false;
   bool write_cut_ = false;  // the last write was cut, maybe in a sequence
+  // While the terminal is given back after a signal: when its wait ends.
+  std::int64_t give_back_until_us_ = 0;
   TermKeyDecoder decoder_;
   std::int64_t escape_since_us_ = 0;  // when held-back bytes arrived
   const Display* display_ = nullptr;
