@@ -98,13 +98,13 @@ std::vector<Key> WindowKeyboard::KeysOf(const SDL_Event& event) {
   const SDL_Keycode key = event.key.keysym.sym;
   const Uint16 mod = event.key.keysym.mod;
   if (IsEnter(key)) {
-    keys.push_back(Key::Char(13));
+    keys.push_back(Key::Char(kEnter));
   } else if (key == SDLK_ESCAPE) {
-    keys.push_back(Key::Char(27));
+    keys.push_back(Key::Char(kEsc));
   } else if (key == SDLK_TAB) {
-    keys.push_back(Key::Char(9));
+    keys.push_back(Key::Char(kTab));
   } else if (key == SDLK_BACKSPACE) {
-    keys.push_back(Key::Char(8));
+    keys.push_back(Key::Char(kBackspace));
   } else if ((mod & KMOD_CTRL) != 0 && key >= SDLK_a && key <= SDLK_z) {
     keys.push_back(Key::Char(static_cast<std::uint8_t>(key - SDLK_a + 1)));
   } else if (const auto extended = ExtendedKeyOf(key, mod)) {
