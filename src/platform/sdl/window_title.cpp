@@ -11,7 +11,8 @@ namespace {
 // old Latin-1 one in plain ASCII (an em dash as a hyphen) for the rest.
 // Xlib is looked up, not linked, as where its error handler is set.
 void SetX11Title(Display* display, Window window, const std::string& title) {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+  // SDL has loaded it already: this only finds it, once.
+  static void* const xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
   if (xlib == nullptr) return;
   auto* intern =
       reinterpret_cast<decltype(&XInternAtom)>(dlsym(xlib, "XInternAtom"));
