@@ -10,7 +10,11 @@ scripts/deps.sh --desktop --package
 if [[ $(id -u) == 0 ]]; then scripts/deps.sh --print; fi
 cmake --preset default
 cmake --build --preset default -j"$(nproc)"
-ctest --preset default -j"$(nproc)"
+# The tests that start servers of their own (X, Wayland, sound, print,
+# speech) measure pictures and timings against real clients: they run after
+# the rest, two at a time, so that a loaded machine does not starve them.
+ctest --preset default -j"$(nproc)" -LE servers
+ctest --preset default -j2 -L servers
 
 # The web edition in Debian's Chromium, against the headless trace.
 scripts/build-web.sh
