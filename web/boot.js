@@ -6,7 +6,6 @@
   const again = document.getElementById('try-again');
   const loading = document.getElementById('loading');
   let done = false;
-  let fetched = 0;
   const ours = 'chirovista-';  // the prefix of this site's offline copies
 
   // The offline copies of this site, dropped: a spoilt one would otherwise
@@ -32,8 +31,6 @@
       };
       window.dispatchEvent(new Event('chirovista-failed'));
     },
-    // Bytes of the program fetched so far.
-    fetched(bytes) { fetched = bytes; },
     loaded() {
       done = true;
       clearInterval(progress);
@@ -49,6 +46,8 @@
   const progress = setInterval(() => {
     if (done || performance.now() - started < 700) return;
     loading.hidden = false;
+    // Counted as they arrive (index.html).
+    const fetched = window.chirovistaProgram?.bytes ?? 0;
     loading.textContent = fetched
       ? `Loading the program: ${Math.round(fetched / 1024)} kB fetched…`
       : 'Loading the program…';
