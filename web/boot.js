@@ -22,6 +22,7 @@
       if (done) return;
       done = true;
       clearInterval(progress);
+      clearTimeout(tooLong);
       loading.hidden = true;
       status.textContent = `The program could not be loaded: ${why}.`;
       again.hidden = false;
@@ -31,9 +32,11 @@
       };
       window.dispatchEvent(new Event('chirovista-failed'));
     },
+    // Nothing of the loading's is left to run while the program waits.
     loaded() {
       done = true;
       clearInterval(progress);
+      clearTimeout(tooLong);
       loading.hidden = true;
     },
     get over() { return done; },
@@ -64,7 +67,7 @@
   });
   // Nothing at all after a long while: said, with Try again, rather than
   // a screen that stays black.
-  setTimeout(() => {
+  const tooLong = setTimeout(() => {
     if (!done) load.failed('it took too long to arrive; check the connection');
   }, 60000);
 })();
