@@ -158,6 +158,7 @@ const latencies = await page.evaluate(() => window.benchLatencies);
 const floorPage = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
 await floorPage.addInitScript(INSTRUMENT);
 await floorPage.goto(floorUrl);
+const floorLoaded = Date.now();
 const floorCdp = await floorPage.context().newCDPSession(floorPage);
 await floorCdp.send('Performance.enable');
 await floorPage.keyboard.press('x');
@@ -170,7 +171,11 @@ const floorLatencies = await floorPage.evaluate(() => window.benchLatencies);
 
 // The wait after a tone (a refused key), in turns with the floor page's,
 // both pages open throughout; the audio context is suspended a second
-// after the tone.
+// after the tone. Taken once both pages are past the engine's one
+// collection that shrinks a page's heap, 30 s after its load (a lump of
+// 1-2 % of a core for ten seconds, the floor page's smaller): that is the
+// load's, not the wait's.
+await page.waitForTimeout(Math.max(0, floorLoaded + 33000 - Date.now()));
 await page.keyboard.press('x');
 await page.waitForTimeout(2000);
 const afterTone = [];
