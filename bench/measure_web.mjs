@@ -103,7 +103,7 @@ const p95 = (v) => v.slice().sort((a, b) => a - b)[Math.min(v.length - 1, Math.f
 // Navigation to the first frame, over several fresh pages.
 async function firstFrames(address) {
   const times = [];
-  for (let i = 0; i < 7; ++i) {
+  for (let i = 0; i < 3; ++i) {
     const fresh = await browser.newPage();
     await fresh.addInitScript(INSTRUMENT);
     await fresh.goto(address);
@@ -113,7 +113,13 @@ async function firstFrames(address) {
   }
   return times;
 }
-const firsts = await firstFrames(url);
+// Taken in turns with the floor page's, so that both see the same machine.
+const firsts = [];
+const floorFirsts = [];
+for (let round = 0; round < 4; ++round) {
+  firsts.push(...await firstFrames(url));
+  floorFirsts.push(...await firstFrames(floorUrl));
+}
 
 const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
 await page.addInitScript(INSTRUMENT);
@@ -148,21 +154,34 @@ for (let i = 0; i < 30; ++i) {
 const latencies = await page.evaluate(() => window.benchLatencies);
 
 // The floor page: its first frame, its wait, its key to frame.
-const floorFirsts = await firstFrames(floorUrl);
+// The floor page beside it, after a key as the program's page.
 const floorPage = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
 await floorPage.addInitScript(INSTRUMENT);
 await floorPage.goto(floorUrl);
+const floorLoaded = Date.now();
 const floorCdp = await floorPage.context().newCDPSession(floorPage);
 await floorCdp.send('Performance.enable');
-await floorPage.keyboard.press('x');  // as the program's page, after a key
-await floorPage.waitForTimeout(2000);
-const floorWaiting = await busy(10, floorCdp, floorPage);
+await floorPage.keyboard.press('x');
 await floorPage.evaluate(() => { window.benchLatencies = []; });
 for (let i = 0; i < 30; ++i) {
   await floorPage.keyboard.press(i % 2 ? '9' : 'x');
   await floorPage.waitForTimeout(250);
 }
 const floorLatencies = await floorPage.evaluate(() => window.benchLatencies);
+
+// The wait after a tone (a refused key), in turns with the floor page's,
+// both pages open throughout; the audio context is suspended a second
+// after the tone. Taken once both pages are past the engine's one
+// collection that shrinks a page's heap, 30 s after its load (a lump of
+// 1-2 % of a core for ten seconds, the floor page's smaller): that is the
+// load's, not the wait's.
+await page.waitForTimeout(Math.max(0, floorLoaded + 33000 - Date.now()));
+await page.keyboard.press('x');
+await page.waitForTimeout(2000);
+const afterTone = [];
+for (let pair = 0; pair < 2; ++pair) {
+  afterTone.push({ page: await busy(10), floor: await busy(10, floorCdp, floorPage) });
+}
 await floorPage.close();
 
 // On to a report page.
@@ -188,7 +207,10 @@ console.log(`first frame after navigation: median ${ms(median(firsts))}, worst $
 for (const [where, c] of Object.entries(waiting)) {
   console.log(`CPU while waiting at the ${where}: ${cpu(c)}`);
 }
-console.log(`CPU while the floor page waits: ${cpu(floorWaiting)}`);
+for (const { page: p, floor: f } of afterTone) {
+  console.log(`CPU while waiting after a tone, in turns: the page ${cpu(p)}; ` +
+      `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} % of a core above it)`);
+}
 console.log(`key event to the frame showing it (${latencies.length} keys): ` +
     `median ${ms(median(latencies))}, p95 ${ms(p95(latencies))}; floor page ` +
     `median ${ms(median(floorLatencies))}, p95 ${ms(p95(floorLatencies))}`);

@@ -6,7 +6,6 @@
   const again = document.getElementById('try-again');
   const loading = document.getElementById('loading');
   let done = false;
-  let fetched = 0;
   const ours = 'chirovista-';  // the prefix of this site's offline copies
 
   // The offline copies of this site, dropped: a spoilt one would otherwise
@@ -23,6 +22,7 @@
       if (done) return;
       done = true;
       clearInterval(progress);
+      clearTimeout(tooLong);
       loading.hidden = true;
       status.textContent = `The program could not be loaded: ${why}.`;
       again.hidden = false;
@@ -32,11 +32,11 @@
       };
       window.dispatchEvent(new Event('chirovista-failed'));
     },
-    // Bytes of the program fetched so far.
-    fetched(bytes) { fetched = bytes; },
+    // Nothing of the loading's is left to run while the program waits.
     loaded() {
       done = true;
       clearInterval(progress);
+      clearTimeout(tooLong);
       loading.hidden = true;
     },
     get over() { return done; },
@@ -49,6 +49,8 @@
   const progress = setInterval(() => {
     if (done || performance.now() - started < 700) return;
     loading.hidden = false;
+    // Counted as they arrive (index.html).
+    const fetched = window.chirovistaProgram?.bytes ?? 0;
     loading.textContent = fetched
       ? `Loading the program: ${Math.round(fetched / 1024)} kB fetched…`
       : 'Loading the program…';
@@ -65,7 +67,7 @@
   });
   // Nothing at all after a long while: said, with Try again, rather than
   // a screen that stays black.
-  setTimeout(() => {
+  const tooLong = setTimeout(() => {
     if (!done) load.failed('it took too long to arrive; check the connection');
   }, 60000);
 })();

@@ -164,10 +164,9 @@ const page = {
   ended: (code, message) => setTimeout(() => ended(code, message)),
 };
 
-// The program's wasm, fetched with its bytes counted (boot.js shows them
-// after a moment) and compiled as it arrives. What does not compile arrived
-// spoilt: said so, and Try again drops the offline copy it may come from.
-// Without boot.js (it did not arrive), its sign is missed, not its words.
+// The program's wasm, compiled as it arrived (index.html), instantiated
+// here. Without boot.js (it did not arrive), its sign is missed, not its
+// words.
 const load = window.chirovistaLoad ?? {
   failed(why) {
     status.textContent = `The program could not be loaded: ${why}.`;
@@ -175,33 +174,18 @@ const load = window.chirovistaLoad ?? {
     again.hidden = false;
     again.onclick = () => location.reload();
   },
-  fetched() {},
   loaded() {},
   over: false,
 };
-async function fetchProgram(imports) {
-  let answer;
+async function instantiateProgram(imports) {
+  const compiled = await window.chirovistaProgram.compiled;
   try {
-    answer = await fetch('chirovista.wasm', { credentials: 'same-origin' });
-  } catch {
-    throw new Error('the program did not arrive; check the connection');
-  }
-  if (!answer.ok) throw new Error(`the server did not give the program (${answer.status})`);
-  let bytes = 0;
-  const counted = answer.body ? new Response(answer.body.pipeThrough(new TransformStream({
-    transform(chunk, controller) {
-      bytes += chunk.byteLength;
-      load.fetched(bytes);
-      controller.enqueue(chunk);
-    },
-  })), { headers: { 'Content-Type': 'application/wasm' } }) : answer;
-  try {
-    return await WebAssembly.instantiateStreaming(counted, imports);
+    return { instance: await WebAssembly.instantiate(compiled, imports), compiled };
   } catch (error) {
-    if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
+    if (error instanceof WebAssembly.LinkError) {
       throw Object.assign(new Error('the program arrived damaged'), { spoilt: true });
     }
-    throw new Error('the program did not arrive whole; check the connection');
+    throw error;
   }
 }
 
@@ -211,7 +195,7 @@ const module = {
   page,
   printErr: (text) => console.warn(text),
   instantiateWasm(imports, receive) {
-    fetchProgram(imports).then(({ instance, module: compiled }) => receive(instance, compiled),
+    instantiateProgram(imports).then(({ instance, compiled }) => receive(instance, compiled),
         (error) => failedToLoad(error.message, error.spoilt));
     return {};
   },
