@@ -59,11 +59,12 @@ class Narrator {
   Telling Tell(std::string_view screen_text, const KeyBuffer& keys);
   // The same, with no key heard since the last telling.
   Telling Tell(std::string_view screen_text);
-  // The same, with the keys heard given: how many, and the last.
+
+ private:
+  // The keys heard given: how many ever (KeyBuffer::left), and the last.
   Telling Tell(std::string_view screen_text, std::uint64_t heard,
                const Key& last_heard);
 
- private:
   std::vector<ScreenPicture> pictures_;
   WordRows said_;
   std::uint64_t heard_ = 0;  // KeyBuffer::left() at the last telling

@@ -98,8 +98,7 @@ void PlainBackend::SayChanges(const Display& display, const KeyBuffer* keys) {
   // The keys heard are those the program has read: with keys typed ahead,
   // the ones still waiting are not answered yet.
   const Telling telling =
-      keys != nullptr ? narrator_.Tell(text, keys->left(), keys->last_left())
-                      : narrator_.Tell(text);
+      keys != nullptr ? narrator_.Tell(text, *keys) : narrator_.Tell(text);
   const std::vector<std::string> lines = telling.Said();
   if (!lines.empty()) SayLines(lines, settings_.interrupt);
 }
