@@ -3,11 +3,13 @@
 // exported by it; the scaler, which the program does not use itself, is
 // the module's own.
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/session_bus.h"
 #include "platform/sdl/window_module.h"
 
 namespace {
 
 chirovista::Backend* MakeWindow(const chirovista::WindowSettings& settings) {
+  chirovista::NoSessionBusOfOurOwn();
   return new chirovista::SdlBackend(settings);
 }
 

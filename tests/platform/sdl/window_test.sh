@@ -39,6 +39,9 @@ fi
 
 fail=0
 failed() { echo "FAIL: $1"; fail=1; }
+# Every process the program starts, and every one those start, is known by
+# a mark in its environment.
+mark="CHIROVISTA_TEST_MARK=$$-$RANDOM"
 # The program's window as it is now: found again each time, as a slow
 # start (a sanitizer's build on a busy machine) may replace the first.
 current_window() {
@@ -61,7 +64,7 @@ window_shown() {
 }
 start() {  # start ASPECT SCALE [OPTIONS]: in a directory of its own
   mkdir -p "$work/cwd"
-  (cd "$work/cwd" && HOME="$work/home" exec "$bin" --aspect "$1" --scale "$2" "${@:3}" \
+  (cd "$work/cwd" && HOME="$work/home" exec env "$mark" "$bin" --aspect "$1" --scale "$2" "${@:3}" \
     --printer "$work/printout" >"$work/out" 2>"$work/err") &
   app_pid=$!
   export CHIROVISTA_ASPECT=$1
@@ -187,5 +190,32 @@ grep -q "larger than the desktop" "$work/err" && echo "ok: the clamp is said" ||
   { failed "the clamp is not said"; cat "$work/err"; }
 kill -TERM "$app_pid"
 expect_exit 143 "SIGTERM"
+
+# Without a session bus: nothing the window's libraries start (the bus
+# library would start dbus-launch and a dbus-daemon of its own for the
+# display) outlives the program, in this run or the ones before.
+mkdir -m 0700 "$work/run"
+(cd "$work/cwd" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/run" \
+  HOME="$work/home" "$mark" "$bin" --printer "$work/printout" >"$work/out" 2>"$work/err") &
+app_pid=$!
+win=""
+wait_until 30 window_shown || failed "no window without a session bus"
+sleep 1  # the libraries' own start-up, bus and all
+kill -TERM "$app_pid"
+expect_exit 143 "SIGTERM without a session bus"
+marked() {
+  local p
+  for p in /proc/[0-9]*; do
+    grep -qsz -x "$mark" "$p/environ" && echo "${p#/proc/} $(tr '\0' ' ' <"$p/cmdline")"
+  done
+}
+left=$(marked)
+if [[ -z $left ]]; then
+  command -v dbus-launch >/dev/null && echo "ok: nothing left running without a session bus" ||
+    echo "ok: nothing left running without a session bus (dbus-launch not installed: nothing could be)"
+else
+  failed "left running without a session bus: $left"
+  for p in $(marked | cut -d' ' -f1); do kill -KILL "$p" 2>/dev/null; done
+fi
 
 exit $fail
