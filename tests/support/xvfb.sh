@@ -28,3 +28,33 @@ start_xvfb() {
   export DISPLAY=:$(head -n 1 "$dir/display")
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
+
+# A window manager on that display, as on a desktop: it decorates, resizes
+# and closes. Its own keys and mouse bindings are none (Debian's default
+# configuration takes PrintScreen for a screenshot tool of its own).
+#   start_openbox DIR PROBE  starts it, and returns once it takes a window
+#                            (PROBE is x11_grab); returns 1 with the reason
+#                            in $wm_reason when it is not installed or
+#                            takes none
+#   wm_pid                   its process, for the test's exit trap
+wm_pid=""
+wm_reason=""
+
+start_openbox() {
+  local dir=$1 probe=$2
+  if ! command -v openbox >/dev/null; then
+    wm_reason="openbox is not installed"
+    return 1
+  fi
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard></keyboard><mouse></mouse></openbox_config>' \
+    >"$dir/rc.xml"
+  openbox --sm-disable --config-file "$dir/rc.xml" >"$dir/wm.log" 2>&1 &
+  wm_pid=$!
+  # It marks the root as managed before it reads its events: a window
+  # mapped in between stays unmapped for good.
+  if ! "$probe" wm-ready 30; then
+    wm_reason="openbox took no window in 30 s: $(tail -n 1 "$dir/wm.log")"
+    return 1
+  fi
+}

@@ -38,10 +38,20 @@ void GuardedStderr(std::string_view text) {
   WriteUnlessInterrupted(STDERR_FILENO, text, stderr_interrupt.load());
 }
 
+// A process a library forks (a server it starts for us) answers these
+// signals as any process does: their blocking is this program's own.
+void UnblockInChild() {
+  const sigset_t set = WatchedSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 }  // namespace
 
 SignalWatch::SignalWatch(std::function<void()> wake, Watching watching)
     : wake_(std::move(wake)) {
+  static const int forks_unblock =
+      pthread_atfork(nullptr, nullptr, &UnblockInChild);
+  (void)forks_unblock;
   const sigset_t set = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal_fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC));

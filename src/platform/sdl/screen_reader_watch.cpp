@@ -5,9 +5,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <string>
+
+#include "platform/sdl/session_bus.h"
 
 namespace chirovista {
 namespace {
@@ -18,16 +18,6 @@ constexpr const char* kInterface = "org.a11y.Status";
 constexpr const char* kProperty = "ScreenReaderEnabled";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr int kAnswerMs = 2000;
-
-// Whether there is a session bus to ask: named, or at its usual place.
-// Without one the client library would start a bus of its own, which would
-// outlive the program.
-bool SessionBusNamed() {
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime != nullptr &&
-         access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
-}
 
 // The boolean held in the variant at `iter`; false for anything else.
 bool BoolIn(DBusMessageIter* iter) {
@@ -120,6 +110,8 @@ struct ScreenReaderWatch::Bus {
 
 ScreenReaderWatch::ScreenReaderWatch(void (*changed)())
     : changed_(changed), bus_(std::make_unique<Bus>()) {
+  // Without a bus the client library would start one of its own, which
+  // would outlive the program.
   if (!SessionBusNamed()) return;
   dbus_threads_init_default();
   DBusError error;

@@ -21,6 +21,27 @@
 namespace chirovista {
 namespace {
 
+// A child a library forks while the signals are watched (a server it starts)
+// can be ended with them like any process, during and after the watch.
+TEST(SignalWatch, ForkedChildrenAnswerTheWatchedSignals) {
+  const SignalWatch watch(nullptr, SignalWatch::Watching::kNow);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // SIGTERM ends it, unless it came blocked: then the alarm does.
+    alarm(10);
+    for (;;) pause();
+  }
+  sigset_t blocked;
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  EXPECT_EQ(sigismember(&blocked, SIGTERM), 1) << "the parent's own stays";
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
 // Signals that cannot be watched (no descriptor left for the signalfd) keep
 // their own effect, and the program says so: nobody would read them.
 TEST(SignalWatch, WhenItCannotWatchTheSignalsEndTheProgram) {

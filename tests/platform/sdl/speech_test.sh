@@ -10,7 +10,7 @@
 # Skips (exit 77) where Xvfb, xdotool, dbus-daemon, speech-dispatcher or a
 # python3 with its D-Bus module is missing.
 set -u
-bin=$1
+bin=$1 grab=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 pids=()
@@ -30,16 +30,14 @@ source "$here/../../support/xvfb.sh"
 source "$here/../../support/wait.sh"
 start_xvfb "$work" || { echo "SKIP: $xvfb_reason"; exit 77; }
 pids+=("$xvfb_pid")
-if command -v openbox >/dev/null; then
-  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
-    '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard></keyboard><mouse></mouse></openbox_config>' \
-    >"$work/rc.xml"
-  openbox --sm-disable --config-file "$work/rc.xml" >"$work/wm.log" 2>&1 &
-  pids+=($!)
-  wait_until 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window'
+if start_openbox "$work" "$grab"; then
+  pids+=("$wm_pid")
   echo "ok: openbox manages the windows"
+elif [[ -n $wm_pid ]]; then
+  pids+=("$wm_pid")
+  echo "FAIL: $wm_reason"; exit 1
 else
-  echo "note: openbox is not installed; no window manager"
+  echo "note: $wm_reason; no window manager"
 fi
 
 # A home, runtime folder and session bus of the test's own.

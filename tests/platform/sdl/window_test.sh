@@ -15,26 +15,12 @@ for tool in Xvfb xdotool; do
 done
 source "$(dirname "$0")/../../support/xvfb.sh"
 start_xvfb "$work" || { echo "SKIP: $xvfb_reason"; exit 77; }
-# A window manager, as on a desktop: it decorates, resizes and closes.
-# Its own keys bound to nothing: Debian's default configuration takes
-# PrintScreen for a screenshot tool of its own.
-if command -v openbox >/dev/null; then
-  cat >"$work/rc.xml" <<'RC'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <keyboard></keyboard>
-  <mouse></mouse>
-</openbox_config>
-RC
-  openbox --sm-disable --config-file "$work/rc.xml" >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-    sleep 0.05
-  done
+if start_openbox "$work" "$grab"; then
   echo "ok: openbox manages the windows"
+elif [[ -n $wm_pid ]]; then
+  echo "FAIL: $wm_reason"; exit 1
 else
-  echo "note: openbox is not installed; no window manager"
+  echo "note: $wm_reason; no window manager"
 fi
 
 fail=0

@@ -5,6 +5,7 @@
 //   x11_grab save OUT.png           the window as it is
 //   x11_grab wait-change SECONDS    until the picture changes (prints ms)
 //   x11_grab close -                asks the window to close, as a desktop does
+//   x11_grab wm-ready SECONDS       until a window manager takes a window
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -48,10 +49,44 @@ bool Grab(Display* x, Window w, Image& image) {
   return true;
 }
 
+// Whether a window manager takes a window of ours within `seconds`: puts it
+// in a frame of its own. A window mapped while it starts up (after it marks
+// the root as managed, before it reads its events) is never taken, so each
+// try is a fresh window.
+bool WindowManagerTakes(Display* x, double seconds) {
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    const Window probe =
+        XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 8, 8, 0, 0, 0);
+    XSelectInput(x, probe, StructureNotifyMask);
+    XMapWindow(x, probe);
+    XFlush(x);
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    bool taken = false;
+    while (!taken && std::chrono::steady_clock::now() < give_up) {
+      XEvent event;
+      if (XCheckTypedWindowEvent(x, probe, ReparentNotify, &event)) {
+        taken = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    if (taken) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Everything after the display is open; main closes it again.
 int Command(Display* x, char** argv) {
+  if (std::strcmp(argv[1], "wm-ready") == 0) {
+    return WindowManagerTakes(x, std::atof(argv[2])) ? 0 : 1;
+  }
   // The window the caller found (WINDOW_ID), or the first of that name.
   const char* id = std::getenv("WINDOW_ID");
   const Window w = id != nullptr
@@ -112,7 +147,9 @@ int Command(Display* x, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: x11_grab compare|save|wait-change ARG\n");
+    std::fprintf(
+        stderr,
+        "usage: x11_grab compare|save|wait-change|close|wm-ready ARG\n");
     return 2;
   }
   Display* x = XOpenDisplay(nullptr);
