@@ -176,6 +176,9 @@ struct SdlBackend::Impl {
   SDL_AudioDeviceID audio = 0;
   ToneQueue tones{kSampleRate, kVolume};
   std::int64_t tone_end_us = 0;
+  // When the last sleep was due to end, while nothing else has happened
+  // since: the program's clock for a tone started next.
+  std::int64_t slept_until_us = 0;
 
   std::chrono::steady_clock::time_point start =
       std::chrono::steady_clock::now();
@@ -564,6 +567,7 @@ void SdlBackend::Pump(const Display& display, KeyBuffer& keys) {
 
 void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
   Impl& s = *impl_;
+  s.slept_until_us = 0;
   if (!s.video) {
     // No window to type into: the program cannot go on.
     throw ProgramEnd{kExitNormal, "no window to read keys from"};
@@ -604,6 +608,7 @@ std::int64_t SdlBackend::NowUs() { return impl_->Now(); }
 void SdlBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
                               KeyBuffer& keys) {
   Impl& s = *impl_;
+  s.slept_until_us = 0;
   s.Present(display);
   for (std::int64_t left = when_us - s.Now(); left > 0;
        left = when_us - s.Now()) {
@@ -618,11 +623,13 @@ void SdlBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
       s.Present(display);
     }
   }
+  s.slept_until_us = when_us;
 }
 
 void SdlBackend::StartTone(int freq_hz, std::int64_t duration_us) {
   Impl& s = *impl_;
-  const std::int64_t now = s.Now();
+  const std::int64_t now = ProgramTime(s.Now(), s.slept_until_us);
+  s.slept_until_us = 0;
   s.tone_end_us = now + duration_us;
   if (!s.OpenAudio()) return;
   s.tones.Start(freq_hz, duration_us, now);

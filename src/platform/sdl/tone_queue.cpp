@@ -4,6 +4,15 @@
 
 namespace chirovista {
 
+std::int64_t ProgramTime(std::int64_t now_us, std::int64_t slept_until_us) {
+  // Late by more than this, the program did something else in between.
+  constexpr std::int64_t kWakeSlackUs = 20'000;
+  const std::int64_t late = now_us - slept_until_us;
+  return slept_until_us != 0 && late >= 0 && late <= kWakeSlackUs
+             ? slept_until_us
+             : now_us;
+}
+
 std::int64_t ToneQueue::Samples(std::int64_t us) const {
   return (us * sample_rate_ + 500'000) / 1'000'000;
 }

@@ -11,6 +11,12 @@
 
 namespace chirovista {
 
+// The program's clock for a tone started at `now_us`: right after a sleep
+// due to end at `slept_until_us` (0: none), that end, so that a thread
+// woken late on a busy machine lengthens no pause; a tone started well
+// after it starts when it is asked for.
+std::int64_t ProgramTime(std::int64_t now_us, std::int64_t slept_until_us);
+
 class ToneQueue {
  public:
   // A tone that starts more than this long after the last one ended begins

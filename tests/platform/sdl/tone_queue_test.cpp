@@ -57,6 +57,43 @@ TEST(ToneQueue, ADeviceThatStartsLateKeepsThreeBeepsApart) {
   EXPECT_EQ(Runs(out), expected);
 }
 
+// Each beep asked for by a program thread that woke after its sleep was due
+// to end, later each time (a busy machine): the pauses are still the
+// program's.
+TEST(ToneQueue, BeepsAfterLateWakesKeepThePausesTheProgramMeant) {
+  ToneQueue queue(kRate, 3000);
+  std::vector<std::int16_t> out;
+  for (int beep = 0; beep < 3; ++beep) {
+    const std::int64_t due = 1'000'000 + beep * Beeps::kEveryUs;
+    queue.Start(400, Beeps::kTickUs, ProgramTime(due + beep * 4'000, due));
+    // The device plays as it goes, so the queue runs empty between beeps.
+    const std::size_t at = out.size();
+    out.resize(at + Beeps::kToneSamples + Beeps::kPauseSamples / 2);
+    queue.Fill(out.data() + at, static_cast<int>(out.size() - at));
+  }
+  out.resize(out.size() + 4096);
+  queue.Fill(out.data() + out.size() - 4096, 4096);
+  const std::vector<std::pair<bool, int>> runs = Runs(out);
+  ASSERT_EQ(runs.size(), 6U);
+  EXPECT_EQ(runs[1], std::make_pair(false, Beeps::kPauseSamples));
+  EXPECT_EQ(runs[3], std::make_pair(false, Beeps::kPauseSamples));
+}
+
+// The program's clock is a sleep's end only right after it.
+TEST(ToneQueue, ProgramTimeIsASleepsEndOnlyRightAfterIt) {
+  struct Case {
+    std::int64_t now, slept_until, expected;
+  };
+  for (const Case c : {Case{5'000'000, 0, 5'000'000},  // no sleep before
+                       Case{5'004'000, 5'000'000, 5'000'000},
+                       Case{5'020'000, 5'000'000, 5'000'000},
+                       Case{5'030'000, 5'000'000, 5'030'000},  // other work
+                       Case{4'990'000, 5'000'000, 4'990'000}}) {
+    EXPECT_EQ(ProgramTime(c.now, c.slept_until), c.expected)
+        << c.now << " after a sleep to " << c.slept_until;
+  }
+}
+
 TEST(ToneQueue, ADeviceOnTimeGivesTheSamePausesAndWaveform) {
   // Samples taken 512 at a time as the clock goes: the silence the device
   // played while the queue was empty counts towards the pause.
