@@ -1,6 +1,5 @@
 // Entry point: reads the command line, chooses the edition and runs the
 // program.
-#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
@@ -204,13 +203,8 @@ int Run(const Options& options, Backend* window, const Interrupt& interrupt) {
 
 int main(int argc, char** argv) {
   // Before any thread starts, so that every thread leaves the signals to
-  // the watcher, and a terminal's resizes to its backend's signalfd.
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  pthread_sigmask(SIG_BLOCK, &winch, nullptr);
-  // The watching thread starts once the window's libraries are set up (see
-  // below).
+  // the watcher; its thread starts once the window's libraries are set up
+  // (see below).
   SignalWatch signals(&WakeWindow, SignalWatch::Watching::kLater);
   // A printer command that quits early must show as a printer failure, not
   // end the program.
