@@ -10,7 +10,9 @@ if(NOT EXISTS "${CHIROVISTA_FONT_TABLE}")
 endif()
 
 # Exceptions end a run across the suspended waits, in every library.
-add_compile_options(-fexceptions)
+# Bulk memory: block copies and fills (a frame, a display) are single
+# instructions rather than calls out to the page's script.
+add_compile_options(-fexceptions -mbulk-memory)
 set(FONT_TABLE "${CHIROVISTA_FONT_TABLE}")
 add_subdirectory(src)
 
@@ -19,7 +21,7 @@ target_link_libraries(chirovista_web PRIVATE chirovista_program
                       chirovista_web_backend chirovista_warnings)
 # The page makes the module itself (no HTML from the linker).
 target_link_options(chirovista_web PRIVATE
-  -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -fexceptions -mbulk-memory -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createChirovista -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']")
@@ -50,8 +52,10 @@ foreach(file ${PAGE_FILES})
 endforeach()
 add_custom_command(OUTPUT ${SITE_OUTPUTS}
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${SITE}"
-  COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:chirovista_web>"
+  COMMAND "${CMAKE_COMMAND}" -E copy
           "$<TARGET_FILE_DIR:chirovista_web>/chirovista.wasm" "${SITE}/"
+  COMMAND "${CMAKE_COMMAND}" -DIN=$<TARGET_FILE:chirovista_web>
+          -DOUT=${SITE}/chirovista.js -P "${PROJECT_SOURCE_DIR}/cmake/compile_hint.cmake"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CHIROVISTA_ICON}"
           "${SITE}/chirovista.png"
   COMMAND "${CMAKE_COMMAND}" -E copy "${ICON_192}" "${SITE}/chirovista-192.png"
@@ -64,6 +68,7 @@ add_custom_command(OUTPUT ${SITE_OUTPUTS}
           -P "${PROJECT_SOURCE_DIR}/cmake/service_worker.cmake"
   DEPENDS chirovista_web ${PAGE_FILES} "${CHIROVISTA_ICON}" "${ICON_192}"
           "${ICON_512}" "${ICON_MASKABLE}" web/sw.js.in cmake/service_worker.cmake
+          cmake/compile_hint.cmake
   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
   COMMENT "Laying out the site" VERBATIM)
 add_custom_target(site ALL DEPENDS ${SITE_OUTPUTS})
