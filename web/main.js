@@ -182,9 +182,8 @@ async function instantiateProgram(imports) {
   const compiled = await window.chirovistaProgram.compiled;
   try {
     // At once where the browser allows it: the program then draws its
-    // first frame in this task, before the page's loaded event and what
-    // the browser does at it (its own look at the page's forms lays the
-    // page out).
+    // first frame in this task, before the page's DOMContentLoaded, at
+    // which the browser itself lays the page out.
     let instance;
     try {
       instance = new WebAssembly.Instance(compiled, imports);
