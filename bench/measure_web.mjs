@@ -127,6 +127,14 @@ await page.goto(url);
 await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('Performance.enable');
+// The floor page beside it, open from here on: each wait is measured on
+// the page, then on the floor page.
+const floorPage = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
+await floorPage.addInitScript(INSTRUMENT);
+await floorPage.goto(floorUrl);
+const floorLoaded = Date.now();
+const floorCdp = await floorPage.context().newCDPSession(floorPage);
+await floorCdp.send('Performance.enable');
 // Percent of a core: the page's main thread, and all the browser's processes.
 async function busy(seconds, session = cdp, on = page) {
   const metric = async () => (await session.send('Performance.getMetrics')).metrics
@@ -138,11 +146,12 @@ async function busy(seconds, session = cdp, on = page) {
     tree: (treeCpuNs() - treeBefore) / (seconds * 1e9) * 100 };
 }
 const waiting = {};
+const inTurns = async () => ({ page: await busy(10), floor: await busy(10, floorCdp, floorPage) });
 await page.waitForTimeout(2000);  // start-up's work done
-waiting['info prompt'] = await busy(10);
+waiting['info prompt'] = await inTurns();
 await page.keyboard.press('Enter');
 await page.waitForFunction(() => window.chirovista.idle >= 2);
-waiting['life menu'] = await busy(10);
+waiting['life menu'] = await inTurns();
 
 // Key to frame in the life menu: a refused key shows its message, the next
 // one takes it away; each changes the frame.
@@ -153,14 +162,7 @@ for (let i = 0; i < 30; ++i) {
 }
 const latencies = await page.evaluate(() => window.benchLatencies);
 
-// The floor page: its first frame, its wait, its key to frame.
-// The floor page beside it, after a key as the program's page.
-const floorPage = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
-await floorPage.addInitScript(INSTRUMENT);
-await floorPage.goto(floorUrl);
-const floorLoaded = Date.now();
-const floorCdp = await floorPage.context().newCDPSession(floorPage);
-await floorCdp.send('Performance.enable');
+// The floor page's key to frame, after a key as the program's page.
 await floorPage.keyboard.press('x');
 await floorPage.evaluate(() => { window.benchLatencies = []; });
 for (let i = 0; i < 30; ++i) {
@@ -182,14 +184,14 @@ const afterTone = [];
 for (let pair = 0; pair < 2; ++pair) {
   afterTone.push({ page: await busy(10), floor: await busy(10, floorCdp, floorPage) });
 }
-await floorPage.close();
 
 // On to a report page.
 for (const key of '0000000'.split('')) await page.keyboard.press(key);
 await page.keyboard.press('s');
 await page.waitForFunction(() => window.chirovista.events().includes('key s'));
 await page.waitForTimeout(2000);  // the page drawn, the idle point reached
-waiting['report page'] = await busy(10);
+waiting['report page'] = await inTurns();
+await floorPage.close();
 await browser.close();
 server.close();
 
@@ -204,8 +206,9 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 const cpu = (c) => `main thread ${c.main.toFixed(3)} %, all browser processes ${c.tree.toFixed(3)} % of a core`;
 console.log(`first frame after navigation: median ${ms(median(firsts))}, worst ${ms(Math.max(...firsts))}; ` +
     `floor page ${ms(median(floorFirsts))} (${(median(firsts) / median(floorFirsts)).toFixed(2)} x)`);
-for (const [where, c] of Object.entries(waiting)) {
-  console.log(`CPU while waiting at the ${where}: ${cpu(c)}`);
+for (const [where, { page: p, floor: f }] of Object.entries(waiting)) {
+  console.log(`CPU while waiting at the ${where}, in turns: the page ${cpu(p)}; ` +
+      `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} % of a core above it)`);
 }
 for (const { page: p, floor: f } of afterTone) {
   console.log(`CPU while waiting after a tone, in turns: the page ${cpu(p)}; ` +

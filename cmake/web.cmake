@@ -10,7 +10,9 @@ if(NOT EXISTS "${CHIROVISTA_FONT_TABLE}")
 endif()
 
 # Exceptions end a run across the suspended waits, in every library.
-add_compile_options(-fexceptions)
+# Bulk memory: block copies and fills (a frame, a display) are single
+# instructions rather than calls out to the page's script.
+add_compile_options(-fexceptions -mbulk-memory)
 set(FONT_TABLE "${CHIROVISTA_FONT_TABLE}")
 add_subdirectory(src)
 
@@ -19,7 +21,7 @@ target_link_libraries(chirovista_web PRIVATE chirovista_program
                       chirovista_web_backend chirovista_warnings)
 # The page makes the module itself (no HTML from the linker).
 target_link_options(chirovista_web PRIVATE
-  -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -fexceptions -mbulk-memory -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createChirovista -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']")
@@ -28,10 +30,12 @@ set_target_properties(chirovista_web PROPERTIES OUTPUT_NAME chirovista
 
 # The static site: the page, the script and its wasm, the icon, a manifest.
 set(SITE "${CMAKE_BINARY_DIR}/site")
-set(PAGE_FILES web/index.html web/main.js web/keys.js web/screen.js
-    web/sound.js web/paper.js web/controls.js web/boot.js web/page.css
+set(PAGE_FILES web/index.html web/boot.js web/page.css
     web/manifest.webmanifest)
-set(SITE_OUTPUTS "${SITE}/chirovista.js" "${SITE}/chirovista.wasm"
+# The page's modules, each before those that import it: one main.js.
+set(PAGE_MODULES web/keys.js web/screen.js web/sound.js web/paper.js
+    web/controls.js web/main.js)
+set(SITE_OUTPUTS "${SITE}/main.js" "${SITE}/chirovista.js" "${SITE}/chirovista.wasm"
     "${SITE}/chirovista.png" "${SITE}/chirovista-192.png"
     "${SITE}/chirovista-512.png" "${SITE}/chirovista-maskable.png"
     "${SITE}/sw.js")
@@ -50,8 +54,10 @@ foreach(file ${PAGE_FILES})
 endforeach()
 add_custom_command(OUTPUT ${SITE_OUTPUTS}
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${SITE}"
-  COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:chirovista_web>"
+  COMMAND "${CMAKE_COMMAND}" -E copy
           "$<TARGET_FILE_DIR:chirovista_web>/chirovista.wasm" "${SITE}/"
+  COMMAND "${CMAKE_COMMAND}" -DIN=$<TARGET_FILE:chirovista_web>
+          -DOUT=${SITE}/chirovista.js -P "${PROJECT_SOURCE_DIR}/cmake/compile_hint.cmake"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CHIROVISTA_ICON}"
           "${SITE}/chirovista.png"
   COMMAND "${CMAKE_COMMAND}" -E copy "${ICON_192}" "${SITE}/chirovista-192.png"
@@ -59,11 +65,14 @@ add_custom_command(OUTPUT ${SITE_OUTPUTS}
   COMMAND "${CMAKE_COMMAND}" -E copy "${ICON_MASKABLE}"
           "${SITE}/chirovista-maskable.png"
   ${COPY_PAGE}
+  COMMAND "${CMAKE_COMMAND}" "-DSOURCES=${PAGE_MODULES}" -DOUT=${SITE}/main.js
+          -P "${PROJECT_SOURCE_DIR}/cmake/page_bundle.cmake"
   COMMAND "${CMAKE_COMMAND}" -DSITE=${SITE}
           -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
           -P "${PROJECT_SOURCE_DIR}/cmake/service_worker.cmake"
-  DEPENDS chirovista_web ${PAGE_FILES} "${CHIROVISTA_ICON}" "${ICON_192}"
+  DEPENDS chirovista_web ${PAGE_FILES} ${PAGE_MODULES} "${CHIROVISTA_ICON}" "${ICON_192}"
           "${ICON_512}" "${ICON_MASKABLE}" web/sw.js.in cmake/service_worker.cmake
+          cmake/compile_hint.cmake cmake/page_bundle.cmake
   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
   COMMENT "Laying out the site" VERBATIM)
 add_custom_target(site ALL DEPENDS ${SITE_OUTPUTS})

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // What the page says while the program loads, and if a part of it cannot
 // be had: a classic script, so that it runs when a page module (which stops
 // them all) does not. main.js reports to it through window.chirovistaLoad.

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The controls: Full screen, Mute, Text view, the printer switch (its
 // positions as the program names them) and, on a touch screen, the keys the
 // program asks for (as the program lists them).

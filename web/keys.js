@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Keys: the browser's key events as the program's keys, queued in order and
 // taken by the program when it reads.
 

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The page around the program: joins the screen, keys, sound, paper and
 // controls, answers the program's calls (`page`, see
 // src/platform/web/web_backend.cpp), and gives window.chirovista for tests.
@@ -142,10 +143,10 @@ const page = {
   targetHeight: () => screen.canvas.height,
   tone: (freq, ms) => sound.tone(freq, ms),
   stopTone: () => sound.stop(),
-  paperOpen: () => paper.open(),
-  paperWrite: (bytes) => paper.write(bytes),
-  paperClose: () => paper.close(),
-  paperState: () => controls.printerPosition,
+  paperOpen: () => { learnTheRest(); paper.open(); },
+  paperWrite: (bytes) => { learnTheRest(); paper.write(bytes); },
+  paperClose: () => { learnTheRest(); paper.close(); },
+  paperState: () => { learnTheRest(); return controls.printerPosition; },
   event: (line) => run.events.push(line),
   // What the program tells is read at once; shown, with the link, in a
   // task of its own after the idle point's: the browser draws the frame
@@ -180,13 +181,32 @@ const load = window.chirovistaLoad ?? {
 async function instantiateProgram(imports) {
   const compiled = await window.chirovistaProgram.compiled;
   try {
-    return { instance: await WebAssembly.instantiate(compiled, imports), compiled };
+    // At once where the browser allows it: the program then draws its
+    // first frame in this task, before the page's DOMContentLoaded, at
+    // which the browser itself lays the page out.
+    let instance;
+    try {
+      instance = new WebAssembly.Instance(compiled, imports);
+    } catch (error) {
+      if (!(error instanceof RangeError)) throw error;
+      instance = await WebAssembly.instantiate(compiled, imports);
+    }
+    return { instance, compiled };
   } catch (error) {
     if (error instanceof WebAssembly.LinkError) {
       throw Object.assign(new Error('the program arrived damaged'), { spoilt: true });
     }
     throw error;
   }
+}
+
+let learnt = false;
+function learnTheRest() {
+  if (learnt) return;
+  learnt = true;
+  keys.learn(module);
+  paper.learn(module);
+  controls.learn(module);
 }
 
 // The object given is the module itself, its exports there before the
@@ -199,13 +219,14 @@ const module = {
         (error) => failedToLoad(error.message, error.spoilt));
     return {};
   },
+  // The program draws its first frame as soon as this returns: the rest
+  // (the names of the keys, the paper kept in storage, the touch keys and
+  // the printer's positions, whose room the page keeps) is learnt right
+  // after, before the page shows, or before a link's keys print.
   onRuntimeInitialized: () => {
     load.loaded();
-    keys.learn(module);
     screen.learn(module);
-    paper.learn(module);
-    controls.learn(module);
-    screen.layout();  // the touch keys take their room before the first frame
+    queueMicrotask(learnTheRest);
   },
 };
 
@@ -243,8 +264,13 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
-screen.layout();
-screen.focus();
+// The screen's size and the focus as the page is first drawn, not before:
+// either would lay the page out before the program's first frame (which is
+// drawn again at the new size, before the page shows).
+requestAnimationFrame(() => {
+  screen.layout();
+  focusScreen();
+});
 if (typeof window.createChirovista !== 'function' || typeof WebAssembly !== 'object') {
   failedToLoad(typeof WebAssembly !== 'object' ? 'this browser cannot run WebAssembly'
     : 'a part of the page did not arrive; check the connection');

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The paper: each printout a section of sheets, as the printer's pages
 // come, with Print and Download; and every byte printed, for tests.
 

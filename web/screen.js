@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The screen: the picture as large as the page allows, at 4:3 and sharp;
 // the field over it that takes the program's keys; and the screen as text
 // for screen readers and the text view, with what the program says of it
@@ -16,6 +17,7 @@ export class Screen {
   #news = document.getElementById('screen-news');
   #textView = false;
   #module = null;
+  #frame = null;  // the last blit's ImageData, and the memory it shows
 
   constructor() {
     window.addEventListener('resize', () => this.layout());
@@ -27,14 +29,15 @@ export class Screen {
       watch.observe(document.getElementById('touch-keys'));
       for (const line of this.#stage.querySelectorAll('[role="status"]')) watch.observe(line);
     }
-    // The field holds one blank, selected: a selection, not a caret, so no
-    // caret blinks (and repaints) while the program waits. Whatever a paste,
-    // an input method or a click does to it is undone.
+    // The field holds one blank, selected (once it has the focus): a
+    // selection, not a caret, so no caret blinks (and repaints) while the
+    // program waits. Whatever a paste, an input method or a click does to
+    // it is undone.
+    this.#field.value = '\u00a0';
     const rest = () => {
       if (this.#field.value !== '\u00a0') this.#field.value = '\u00a0';
       this.#field.select();
     };
-    rest();
     for (const what of ['input', 'focus', 'pointerup']) this.#field.addEventListener(what, rest);
     document.addEventListener('fullscreenchange', () => {
       this.layout();
@@ -110,10 +113,19 @@ export class Screen {
 
   // The program's scaled frame, `w` × `h` RGBA words at `pixels`, of which
   // rows `firstRow` on, `rows` of them, changed since the last.
+  // The ImageData is the program's own buffer, made again only when it
+  // moves (a new size, grown memory): nothing is made per frame, for the
+  // collector to find while the page waits.
   blit(pixels, w, h, firstRow, rows) {
     if (w !== this.#canvas.width || h !== this.#canvas.height) return;
-    const data = new Uint8ClampedArray(this.#module.HEAPU8.buffer, pixels, w * h * 4);
-    this.#context.putImageData(new ImageData(data, w, h), 0, 0, 0, firstRow, w, rows);
+    const buffer = this.#module.HEAPU8.buffer;
+    let frame = this.#frame;
+    if (!frame || frame.buffer !== buffer || frame.pixels !== pixels ||
+        frame.image.width !== w || frame.image.height !== h) {
+      const data = new Uint8ClampedArray(buffer, pixels, w * h * 4);
+      frame = this.#frame = { buffer, pixels, image: new ImageData(data, w, h) };
+    }
+    this.#context.putImageData(frame.image, 0, 0, 0, firstRow, w, rows);
   }
 
   // What the program tells at a wait, read at once (the program may move

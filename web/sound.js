@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The speaker: square waves through WebAudio, allowed once the person has
 // pressed a key. The audio context runs only while tones sound and for a
 // second after the last, so that a page waiting for a key keeps the

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -66,7 +67,8 @@ struct Screen {
   std::array<std::uint8_t, 16> palette{};
   std::array<std::uint32_t, 16> words{};
   Scaler scaler;
-  std::vector<std::uint32_t> scaled;
+  // Every word of it is drawn before it is shown: made without filling.
+  std::unique_ptr<std::uint32_t[]> scaled;
   std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(
       std::size_t{Display::kWidth} * Display::kHeight * 3);
   // Read back at idle points, where the page asks for them: the screen's
@@ -108,27 +110,30 @@ struct Screen {
     generation = shown.generation();
     palette = shown.palette();
     shown_frame = shown;
-    std::array<Rgb, 16> colours{};
     for (std::size_t c = 0; c < 16; ++c) {
-      colours[c] = EgaRgb(palette[c]);
+      const Rgb colour = EgaRgb(palette[c]);
       // A canvas's pixels are R, G, B, A in memory.
-      words[c] = 0xFF000000U | static_cast<std::uint32_t>(colours[c].b) << 16 |
-                 static_cast<std::uint32_t>(colours[c].g) << 8 | colours[c].r;
-    }
-    const std::vector<std::uint8_t>& pixels = shown.pixels();
-    if (!changed.empty()) {
-      const std::size_t end =
-          static_cast<std::size_t>(changed.last + 1) * Display::kWidth;
-      for (std::size_t i =
-               static_cast<std::size_t>(changed.first) * Display::kWidth;
-           i < end; ++i) {
-        const Rgb& c = colours[pixels[i]];
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-      }
+      words[c] = 0xFF000000U | static_cast<std::uint32_t>(colour.b) << 16 |
+                 static_cast<std::uint32_t>(colour.g) << 8 | colour.r;
     }
     Blit(whole, changed);
+  }
+
+  // The frame last presented in the trace's colours, made when the page
+  // asks for it (its tests do), not at each frame.
+  const std::uint8_t* FrameRgb() {
+    std::array<Rgb, 16> colours{};
+    for (std::size_t c = 0; c < 16; ++c) {
+      colours[c] = EgaRgb(shown_frame.palette()[c]);
+    }
+    const std::vector<std::uint8_t>& pixels = shown_frame.pixels();
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const Rgb& c = colours[pixels[i]];
+      rgb[3 * i] = c.r;
+      rgb[3 * i + 1] = c.g;
+      rgb[3 * i + 2] = c.b;
+    }
+    return rgb.data();
   }
 
   // The last frame again, whole: the canvas was resized, and cleared.
@@ -144,19 +149,19 @@ struct Screen {
     if (w <= 0 || h <= 0) return;
     if (scaler.target_w() != w || scaler.target_h() != h) {
       scaler.Configure(w, h, PixelAspect::k4By3);
-      scaled.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                    0);
+      scaled.reset(new std::uint32_t[static_cast<std::size_t>(w) *
+                                     static_cast<std::size_t>(h)]);
       whole = true;
     }
     if (whole) {
-      scaler.Render(shown_frame, words, 0xFF000000U, scaled.data(), w);
-      JsBlit(scaled.data(), w, h, 0, h);
+      scaler.Render(shown_frame, words, 0xFF000000U, scaled.get(), w);
+      JsBlit(scaled.get(), w, h, 0, h);
       return;
     }
     const RowSpan rows = scaler.RenderRows(shown_frame, words, 0xFF000000U,
-                                           scaled.data(), w, changed);
+                                           scaled.get(), w, changed);
     if (!rows.empty()) {
-      JsBlit(scaled.data(), w, h, rows.first, rows.last - rows.first + 1);
+      JsBlit(scaled.get(), w, h, rows.first, rows.last - rows.first + 1);
     }
   }
 };
@@ -325,7 +330,7 @@ extern "C" {
 
 // The current frame, 640 x 350 RGB, as the trace's pictures have it.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* cv_frame_rgb() {
-  return chirovista::TheScreen().rgb.data();
+  return chirovista::TheScreen().FrameRgb();
 }
 
 // The canvas changed size: draw the frame again.

@@ -97,7 +97,7 @@ test('a page module or the program that does not arrive is said, with Try again'
     await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
     await context.close();
   }
-  for (const part of ['screen.js', 'chirovista.wasm', 'chirovista.js']) {
+  for (const part of ['main.js', 'chirovista.wasm', 'chirovista.js']) {
     const context = await browser.newContext();
     const page = await context.newPage();
     const uncaught = [];
