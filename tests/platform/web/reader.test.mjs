@@ -178,6 +178,7 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       }
       assert.equal(standIn.exitCode, null, 'the running screen reader was left alone');
       assert.equal(standIn.signalCode, null, 'the running screen reader was left alone');
+      const opening = desk.said().length;
       const browser = await chromium.launch({ executablePath: has('chromium'), headless: false,
         env: { ...process.env, ...desk.env, ACCESSIBILITY_ENABLED: '1' },
         args: ['--force-renderer-accessibility', '--disable-gpu', '--no-first-run',
@@ -187,12 +188,27 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       const page = await (await browser.newContext({ viewport: null })).newPage();
       const problems = [];
       page.on('pageerror', (e) => problems.push(String(e)));
-      let from = desk.said().length;
-      await page.goto(pageAddress());
-      await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
       // The browser's window has the X focus: the keys are the X server's.
       execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'chromium',
         'windowfocus', '--sync', '%1'], { env: { ...process.env, ...desk.env } });
+      // The page opens where the tab's page area has the focus, as from a
+      // link: a new tab has it in its address bar, which Chromium hands to
+      // the page only as the page loads. Where Orca heard the load end
+      // before that, it found the focus nowhere in the page and read the
+      // whole page out (its default on a load), the screen's text and the
+      // news again beside the live region's own announcement. The click
+      // comes once the window is said to be active: one before that was
+      // lost, and the focus stayed in the address bar.
+      assert.ok(await desk.waitFor(/frame/, 10000, opening),
+          `the browser's window was not said to be active: ${desk.said().slice(opening)}`);
+      let from = desk.said().length;
+      execFileSync('xdotool', ['mousemove', '--sync', '600', '500', 'click', '1'],
+          { env: { ...process.env, ...desk.env } });
+      assert.ok(await desk.waitFor(/document web/, 10000, from),
+          `the tab's page did not take the focus: ${desk.said().slice(from)}`);
+      from = desk.said().length;
+      await page.goto(pageAddress());
+      await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
 
       const news = () => page.locator('#screen-news').textContent();
       const idle = () => page.evaluate(() => window.chirovista.idle);
