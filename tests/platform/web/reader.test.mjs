@@ -131,11 +131,23 @@ class Desk {
   }
 
   // CHIROVISTA_READER_SPOKEN=FILE keeps what was said, to be read.
-  close() {
-    for (const child of this.processes.reverse()) child.kill();
+  // What the session bus started for the browser (Firefox's document
+  // portal, mounted in the runtime folder) is no child of the test: it
+  // ends after the bus, on its own time, and the folder is removed once
+  // nothing is mounted in it (removed at once, it was busy now and then).
+  async close() {
+    const ended = this.processes.reverse().map((child) => new Promise((resolve) => {
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
+      child.once('exit', resolve);
+      child.kill();
+    }));
+    await Promise.race([Promise.all(ended), pause(10000)]);
     if (process.env.CHIROVISTA_READER_SPOKEN) {
       fs.copyFileSync(this.spoken, process.env.CHIROVISTA_READER_SPOKEN);
     }
+    const mounted = () => fs.readFileSync('/proc/self/mountinfo', 'utf8')
+        .split('\n').some((line) => line.split(' ')[4]?.startsWith(this.work + '/'));
+    for (const end = Date.now() + 10000; Date.now() < end && mounted();) await pause(50);
     fs.rmSync(this.work, { recursive: true, force: true });
   }
 }
