@@ -203,28 +203,27 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       // The browser's window has the X focus: the keys are the X server's.
       execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'chromium',
         'windowfocus', '--sync', '%1'], { env: { ...process.env, ...desk.env } });
-      // The page opens where the tab's page area has the focus, as from a
-      // link: a new tab has it in its address bar, which Chromium hands to
-      // the page only as the page loads. Where Orca heard the load end
-      // before that, it found the focus nowhere in the page and read the
-      // whole page out (its default on a load), the screen's text and the
-      // news again beside the live region's own announcement. The click
-      // comes once the window is said to be active: one before that was
-      // lost, and the focus stayed in the address bar.
-      assert.ok(await desk.waitFor(/frame/, 10000, opening),
-          `the browser's window was not said to be active: ${desk.said().slice(opening)}`);
-      let from = desk.said().length;
-      execFileSync('xdotool', ['mousemove', '--sync', '600', '500', 'click', '1'],
+      // The page opens as a person opens it, its address typed into the
+      // address bar and Enter: the browser then gives the page the focus
+      // as it starts to load. Opened by the test's own call instead, the
+      // focus stayed in the address bar until the page had loaded, and
+      // where Orca heard the load end first, it found the focus nowhere in
+      // the page and read the whole page out (its default on a load), the
+      // screen's text and the news again beside the live region's own
+      // announcement.
+      desk.key('ctrl+l');
+      execFileSync('xdotool', ['type', '--delay', '20', pageAddress()],
           { env: { ...process.env, ...desk.env } });
-      assert.ok(await desk.waitFor(/document web/, 10000, from),
-          `the tab's page did not take the focus: ${desk.said().slice(from)}`);
-      from = desk.said().length;
-      await page.goto(pageAddress());
+      await desk.settled(opening);
+      let from = desk.said().length;
+      desk.key('Return');
       await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
 
       const news = () => page.locator('#screen-news').textContent();
       const idle = () => page.evaluate(() => window.chirovista.idle);
-      let heard = await desk.settled(from);
+      // Orca may still be saying the typed address back.
+      let heard = await desk.settled(from,
+          (text) => /Focus mode/.test(text) && times(text, 'AN ANALYSIS') > 0);
       assert.match(heard, /Keys to the program/, heard);
       assert.match(heard, /Focus mode/, heard);
       assert.equal(times(heard, 'AN ANALYSIS'), 1, heard);
@@ -320,8 +319,12 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       heard = await around(['Tab', 'Tab', 'Tab', 'Tab'], /Printer/);
       assert.match(heard, /Printer/, heard);
       assert.equal(await focused(), 'printer:0');
-      heard = await around(['Right', 'space'], /^selected$/m);
+      // Each key once the one before is said: a key cuts short what Orca
+      // is saying, and a loaded machine left "off line" unsaid.
+      heard = await around(['Right'], /off line/);
       assert.match(heard, /off line/, heard);
+      heard = await around(['space'], /^selected$/m);
+      assert.match(heard, /^selected$/m, heard);
       assert.equal(await printerAt(page), '1');
       assert.equal(await focused(), 'printer:1', 'the switch kept the focus');
       heard = await around(['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab'], /Focus mode/);
