@@ -15,7 +15,7 @@ done
 work=$(mktemp -d)
 chmod 755 "$work"
 sway_pid="" app_pid=""
-trap 'kill $app_pid $sway_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $app_pid $keyboard_pid $sway_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 # The compositor and its clients as a user without privileges, as on a
 # desktop; the binary copied where that user can run it.
@@ -97,20 +97,23 @@ start() {  # start [OPTIONS]: the program as a Wayland client
   fi
 }
 # Each wtype is a new keyboard, which types at once, as on-screen keyboards
-# and remote desktops do. Its first key may already be down when the focus
-# comes to the window from it: the protocol gives such a key to the window
-# as held, not pressed, and it is typed again when the picture shows that
-# it was not taken.
+# and remote desktops do. Where it is the seat's only keyboard, the window
+# asks for the keyboard only once it hears that there is one, and by then
+# the key may be down: the protocol gives it to the window as held, not
+# pressed, and a slow window (a sanitizer's build on a busy machine) lost
+# the key each time it was typed again. A keyboard that is there from
+# before the window's start to the end (a wtype that only waits) keeps the
+# window's keyboard, so that each key comes to it as pressed.
+keyboard_pid=""
+keyboard() {
+  "${as_user[@]}" "${user_env[@]}" wtype -s 86400000 &
+  keyboard_pid=$!
+}
 typed() { as wtype "$@"; }
-press() {  # press NAME BEFORE.png AFTER.png WTYPE-ARGS...
-  local name=$1 before=$2 after=$3 tries
-  shift 3
-  for tries in 1 2 3 4 5; do
-    typed "$@"
-    if wait_until 3 matches "$after"; then echo "ok: $name"; return; fi
-    kill -0 "$app_pid" 2>/dev/null || break
-    matches "$before" || break
-  done
+press() {  # press NAME AFTER.png WTYPE-ARGS...
+  local name=$1 after=$2
+  shift 2
+  typed "$@"
   check "$name" "$after"
 }
 expect_exit() {  # expect_exit STATUS WHAT
@@ -128,6 +131,7 @@ expect_exit() {  # expect_exit STATUS WHAT
 screen() { printf '%s/trace/screen-%04d.png' "$work" "$1"; }
 
 export CHIROVISTA_ASPECT=4:3
+keyboard
 for scale in 1 2; do
   if [[ $scale == 2 ]]; then
     as swaymsg output HEADLESS-1 scale 2 >/dev/null ||
@@ -135,9 +139,9 @@ for scale in 1 2; do
   fi
   start --aspect 4:3
   check "title at output scale $scale" "$(screen 1)"
-  press "life menu at output scale $scale" "$(screen 1)" "$(screen 2)" -k Return
-  press "a pick at output scale $scale" "$(screen 2)" "$(screen 3)" 3
-  press "a refused letter at output scale $scale" "$(screen 3)" "$(screen 4)" x
+  press "life menu at output scale $scale" "$(screen 2)" -k Return
+  press "a pick at output scale $scale" "$(screen 3)" 3
+  press "a refused letter at output scale $scale" "$(screen 4)" x
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$work/home/shot.png")
   [[ $size == 1280x1024 ]] && echo "ok: the window is 1280x1024 of the output's pixels" ||
     failed "the window's picture is $size at output scale $scale"
@@ -150,9 +154,13 @@ for scale in 1 2; do
   fi
 done
 
-# A new keyboard typing at once, ten starts: the window never crashes
-# (SDL's driver looked up such a key's symbols by a layout the keymap does
-# not have; the window module's guard keeps the lookup in range).
+# A new keyboard typing at once, ten starts, with no other keyboard: the
+# window never crashes (SDL's driver looked up such a key's symbols by a
+# layout the keymap does not have; the window module's guard keeps the
+# lookup in range).
+kill "$keyboard_pid"
+wait "$keyboard_pid" 2>/dev/null
+keyboard_pid=""
 as swaymsg output HEADLESS-1 scale 1 >/dev/null
 crashes=0
 for run in $(seq 10); do

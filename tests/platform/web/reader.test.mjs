@@ -131,11 +131,23 @@ class Desk {
   }
 
   // CHIROVISTA_READER_SPOKEN=FILE keeps what was said, to be read.
-  close() {
-    for (const child of this.processes.reverse()) child.kill();
+  // What the session bus started for the browser (Firefox's document
+  // portal, mounted in the runtime folder) is no child of the test: it
+  // ends after the bus, on its own time, and the folder is removed once
+  // nothing is mounted in it (removed at once, it was busy now and then).
+  async close() {
+    const ended = this.processes.reverse().map((child) => new Promise((resolve) => {
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
+      child.once('exit', resolve);
+      child.kill();
+    }));
+    await Promise.race([Promise.all(ended), pause(10000)]);
     if (process.env.CHIROVISTA_READER_SPOKEN) {
       fs.copyFileSync(this.spoken, process.env.CHIROVISTA_READER_SPOKEN);
     }
+    const mounted = () => fs.readFileSync('/proc/self/mountinfo', 'utf8')
+        .split('\n').some((line) => line.split(' ')[4]?.startsWith(this.work + '/'));
+    for (const end = Date.now() + 10000; Date.now() < end && mounted();) await pause(50);
     fs.rmSync(this.work, { recursive: true, force: true });
   }
 }
@@ -178,6 +190,7 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       }
       assert.equal(standIn.exitCode, null, 'the running screen reader was left alone');
       assert.equal(standIn.signalCode, null, 'the running screen reader was left alone');
+      const opening = desk.said().length;
       const browser = await chromium.launch({ executablePath: has('chromium'), headless: false,
         env: { ...process.env, ...desk.env, ACCESSIBILITY_ENABLED: '1' },
         args: ['--force-renderer-accessibility', '--disable-gpu', '--no-first-run',
@@ -187,16 +200,30 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       const page = await (await browser.newContext({ viewport: null })).newPage();
       const problems = [];
       page.on('pageerror', (e) => problems.push(String(e)));
-      let from = desk.said().length;
-      await page.goto(pageAddress());
-      await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
       // The browser's window has the X focus: the keys are the X server's.
       execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'chromium',
         'windowfocus', '--sync', '%1'], { env: { ...process.env, ...desk.env } });
+      // The page opens as a person opens it, its address typed into the
+      // address bar and Enter: the browser then gives the page the focus
+      // as it starts to load. Opened by the test's own call instead, the
+      // focus stayed in the address bar until the page had loaded, and
+      // where Orca heard the load end first, it found the focus nowhere in
+      // the page and read the whole page out (its default on a load), the
+      // screen's text and the news again beside the live region's own
+      // announcement.
+      desk.key('ctrl+l');
+      execFileSync('xdotool', ['type', '--delay', '20', pageAddress()],
+          { env: { ...process.env, ...desk.env } });
+      await desk.settled(opening);
+      let from = desk.said().length;
+      desk.key('Return');
+      await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
 
       const news = () => page.locator('#screen-news').textContent();
       const idle = () => page.evaluate(() => window.chirovista.idle);
-      let heard = await desk.settled(from);
+      // Orca may still be saying the typed address back.
+      let heard = await desk.settled(from,
+          (text) => /Focus mode/.test(text) && times(text, 'AN ANALYSIS') > 0);
       assert.match(heard, /Keys to the program/, heard);
       assert.match(heard, /Focus mode/, heard);
       assert.equal(times(heard, 'AN ANALYSIS'), 1, heard);
@@ -292,8 +319,12 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
       heard = await around(['Tab', 'Tab', 'Tab', 'Tab'], /Printer/);
       assert.match(heard, /Printer/, heard);
       assert.equal(await focused(), 'printer:0');
-      heard = await around(['Right', 'space'], /^selected$/m);
+      // Each key once the one before is said: a key cuts short what Orca
+      // is saying, and a loaded machine left "off line" unsaid.
+      heard = await around(['Right'], /off line/);
       assert.match(heard, /off line/, heard);
+      heard = await around(['space'], /^selected$/m);
+      assert.match(heard, /^selected$/m, heard);
       assert.equal(await printerAt(page), '1');
       assert.equal(await focused(), 'printer:1', 'the switch kept the focus');
       heard = await around(['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab'], /Focus mode/);
