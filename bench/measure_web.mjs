@@ -9,8 +9,8 @@
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
+import { Worker } from 'node:worker_threads';
 import zlib from 'node:zlib';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
@@ -32,20 +32,32 @@ document.addEventListener('keydown', () => { shade ^= 95; draw(); });
 draw();
 canvas.focus();
 </script></html>`;
+// Served from a thread of its own, as a host's server is a process of its
+// own: on this one it would wait behind the browser driver's work, and the
+// page, which asks for more files than the floor page, would pay for it.
+const SERVE = `
+const { parentPort, workerData } = require('node:worker_threads');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const { site, floor, types } = workerData;
 const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+  const name = new URL(request.url, 'http://x').pathname.replace(/^\\/$/, '/index.html');
   if (name === '/floor.html') {
-    response.writeHead(200, { 'content-type': 'text/html' }).end(FLOOR);
+    response.writeHead(200, { 'content-type': 'text/html' }).end(floor);
     return;
   }
   const file = path.join(site, path.basename(name));
   if (!fs.existsSync(file)) { response.writeHead(404).end(); return; }
-  response.writeHead(200, { 'content-type': TYPES[path.extname(file)] || 'application/octet-stream' });
+  response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
   response.end(fs.readFileSync(file));
 });
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/?date=1991-03-07`;
-const floorUrl = `http://127.0.0.1:${server.address().port}/floor.html`;
+server.listen(0, '127.0.0.1', () => parentPort.postMessage(server.address().port));
+`;
+const serving = new Worker(SERVE, { eval: true, workerData: { site, floor: FLOOR, types: TYPES } });
+const port = await new Promise((resolve) => serving.once('message', resolve));
+const url = `http://127.0.0.1:${port}/?date=1991-03-07`;
+const floorUrl = `http://127.0.0.1:${port}/floor.html`;
 
 // The CPU time of every process below this one (the browser and all of its
 // helpers), in ns, from each thread's scheduler statistics.
@@ -193,7 +205,7 @@ await page.waitForTimeout(2000);  // the page drawn, the idle point reached
 waiting['report page'] = await inTurns();
 await floorPage.close();
 await browser.close();
-server.close();
+await serving.terminate();
 
 let raw = 0, gzip = 0;
 for (const file of fs.readdirSync(site)) {

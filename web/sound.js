@@ -1,23 +1,29 @@
 //# allFunctionsCalledOnLoad
 // The speaker: square waves through WebAudio, allowed once the person has
 // pressed a key. The audio context runs only while tones sound and for a
-// second after the last, so that a page waiting for a key keeps the
-// browser's audio service idle.
+// second after the last (and, once, as the first key lets it), so that a
+// page waiting for a key keeps the browser's audio service idle.
 const LINGER_MS = 1000;
 
 export class Sound {
   #audio = null;
   #oscillator = null;
   #sleep = 0;
+  #allowed = false;  // the context has run: the browser lets it sound
   muted = false;
 
   // From a gesture (a key, a button), when browsers allow sound: makes the
-  // context, or wakes one the browser made suspended, until the linger ends.
+  // context, or wakes one the browser made suspended, and lets it sleep
+  // again once it has run. A context that has run once is the page's to
+  // wake for a tone; keys leave it asleep.
   start() {
-    if (!window.AudioContext) return;
-    if (!this.#audio) this.#audio = new AudioContext();
+    if (!window.AudioContext || this.#allowed) return;
+    if (!this.#audio) {
+      this.#audio = new AudioContext();
+      this.#audio.addEventListener('statechange', () => this.#ran());
+    }
     this.#wake();
-    this.#sleepAfter(LINGER_MS);
+    this.#ran();
   }
 
   stop() {
@@ -44,6 +50,13 @@ export class Sound {
     this.#oscillator.start(now);
     this.#oscillator.stop(now + ms / 1000);  // it ends by itself
     this.#sleepAfter(ms + LINGER_MS);
+  }
+
+  // Once the context has run, it sleeps unless a tone sounds.
+  #ran() {
+    if (this.#allowed || this.#audio.state !== 'running') return;
+    this.#allowed = true;
+    if (!this.#oscillator) this.#sleepAfter(0);
   }
 
   #wake() {
