@@ -33,18 +33,17 @@ start_xvfb() {
 # and closes. Its own keys and mouse bindings are none (Debian's default
 # configuration takes PrintScreen for a screenshot tool of its own).
 #   start_openbox DIR PROBE  starts it, and returns once it takes a window
-#                            (PROBE is x11_grab); returns 1 with the reason
-#                            in $wm_reason when it is not installed or
-#                            takes none
+#                            (PROBE is x11_grab), saying so; where it is not
+#                            installed says there is none and returns; where
+#                            it takes none, fails the test
 #   wm_pid                   its process, for the test's exit trap
 wm_pid=""
-wm_reason=""
 
 start_openbox() {
   local dir=$1 probe=$2
   if ! command -v openbox >/dev/null; then
-    wm_reason="openbox is not installed"
-    return 1
+    echo "note: openbox is not installed; no window manager"
+    return 0
   fi
   printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
     '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard></keyboard><mouse></mouse></openbox_config>' \
@@ -54,7 +53,9 @@ start_openbox() {
   # It marks the root as managed before it reads its events: a window
   # mapped in between stays unmapped for good.
   if ! "$probe" wm-ready 30; then
-    wm_reason="openbox took no window in 30 s: $(tail -n 1 "$dir/wm.log")"
-    return 1
+    echo "FAIL: openbox took no window in 30 s: $(tail -n 1 "$dir/wm.log")"
+    kill "$wm_pid" 2>/dev/null
+    exit 1
   fi
+  echo "ok: openbox manages the windows"
 }

@@ -30,15 +30,8 @@ source "$here/../../support/xvfb.sh"
 source "$here/../../support/wait.sh"
 start_xvfb "$work" || { echo "SKIP: $xvfb_reason"; exit 77; }
 pids+=("$xvfb_pid")
-if start_openbox "$work" "$grab"; then
-  pids+=("$wm_pid")
-  echo "ok: openbox manages the windows"
-elif [[ -n $wm_pid ]]; then
-  pids+=("$wm_pid")
-  echo "FAIL: $wm_reason"; exit 1
-else
-  echo "note: $wm_reason; no window manager"
-fi
+start_openbox "$work" "$grab"
+[[ -n $wm_pid ]] && pids+=("$wm_pid")
 
 # A home, runtime folder and session bus of the test's own.
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run

@@ -15,13 +15,7 @@ for tool in Xvfb xdotool; do
 done
 source "$(dirname "$0")/../../support/xvfb.sh"
 start_xvfb "$work" || { echo "SKIP: $xvfb_reason"; exit 77; }
-if start_openbox "$work" "$grab"; then
-  echo "ok: openbox manages the windows"
-elif [[ -n $wm_pid ]]; then
-  echo "FAIL: $wm_reason"; exit 1
-else
-  echo "note: $wm_reason; no window manager"
-fi
+start_openbox "$work" "$grab"
 
 fail=0
 failed() { echo "FAIL: $1"; fail=1; }

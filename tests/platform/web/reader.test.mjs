@@ -152,6 +152,20 @@ class Desk {
   }
 }
 
+// The desk for test `t`, closed after it; null, with the test skipped, where
+// Orca cannot start.
+async function openDesk(t) {
+  const desk = new Desk();
+  t.after(() => desk.close());
+  try {
+    await desk.open();
+  } catch (error) {
+    t.skip(`Orca cannot start here: ${error.message}`);
+    return null;
+  }
+  return desk;
+}
+
 function firstLine(child, fd, make, name) {
   return new Promise((resolve, reject) => {
     child.stdio[fd].once('data', (data) => resolve(make(data.toString().split('\n')[0].trim())));
@@ -181,13 +195,8 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
         standIn.kill();
         fs.rmSync(standInDir, { recursive: true, force: true });
       });
-      const desk = new Desk();
-      t.after(() => desk.close());
-      try {
-        await desk.open();
-      } catch (error) {
-        return t.skip(`Orca cannot start here: ${error.message}`);
-      }
+      const desk = await openDesk(t);
+      if (!desk) return;
       assert.equal(standIn.exitCode, null, 'the running screen reader was left alone');
       assert.equal(standIn.signalCode, null, 'the running screen reader was left alone');
       const opening = desk.said().length;
@@ -368,13 +377,8 @@ test('with Orca and Firefox the printout and the end are spoken',
       if (missing.length) {
         return t.skip(`not installed: ${missing.join(', ')} (scripts/deps.sh --browser)`);
       }
-      const desk = new Desk();
-      t.after(() => desk.close());
-      try {
-        await desk.open();
-      } catch (error) {
-        return t.skip(`Orca cannot start here: ${error.message}`);
-      }
+      const desk = await openDesk(t);
+      if (!desk) return;
       const { default: puppeteer } = await import('puppeteer-core');
       const browser = await puppeteer.launch({ browser: 'firefox', executablePath: has('firefox-esr'),
         headless: false, env: { ...process.env, ...desk.env, GNOME_ACCESSIBILITY: '1' },
