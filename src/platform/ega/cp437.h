@@ -13,6 +13,9 @@ namespace chirovista {
 extern const std::array<char32_t, 256> kCp437ToUnicode;
 
 void AppendUtf8(std::string& out, char32_t code_point);
+// Writes a code point's UTF-8 bytes (one to four) at `out`; returns their
+// end. It cannot throw, so that hot loops need no cleanup around it.
+char* PutUtf8(char* out, char32_t code_point) noexcept;
 
 // The UTF-8 form of a text of CP437 codes.
 std::string Cp437ToUtf8(std::string_view cp437);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <utility>
 
 #include "platform/ega/cp437.h"
 #include "platform/ega/font.h"
@@ -18,20 +18,28 @@ std::uint64_t Hash(const Glyph& glyph) {
   return h;
 }
 
-// Glyph bitmap to code. Codes 0 and 255 share the blank of the space; all
-// other glyphs of the font are distinct.
-const std::unordered_multimap<std::uint64_t, int>& GlyphIndex() {
+// Glyph bitmap to code, as (hash, code) in hash order. Codes 0 and 255
+// share the blank of the space; all other glyphs of the font are distinct.
+// Fixed in size and made without allocating: reading a cell cannot throw,
+// so the page calls it straight, not through its exception trampolines.
+constexpr std::size_t kIndexed = 254;
+using GlyphEntry = std::pair<std::uint64_t, int>;
+
+const std::array<GlyphEntry, kIndexed>& GlyphIndex() noexcept {
   static const auto index = [] {
-    std::unordered_multimap<std::uint64_t, int> map;
-    for (int code = 1; code < 255; ++code) map.emplace(Hash(kFont[code]), code);
-    return map;
+    std::array<GlyphEntry, kIndexed> entries{};
+    for (int code = 1; code < 255; ++code) {
+      entries[static_cast<std::size_t>(code - 1)] = {Hash(kFont[code]), code};
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
   }();
   return index;
 }
 
 }  // namespace
 
-int CellCode(const Display& display, int row, int col, int* colour) {
+int CellCode(const Display& display, int row, int col, int* colour) noexcept {
   const int x0 = (col - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
   // One mask a colour: the cell's pixels of that colour.
@@ -50,19 +58,30 @@ int CellCode(const Display& display, int row, int col, int* colour) {
   if (counts[0] == kCellWidth * kCellHeight) return ' ';
   // The glyph is drawn in one colour over whatever else is there: try the
   // colours from the fewest pixels up, colour 0 (the background) last.
+  // Colour 0 stays last; the others in order of their counts, ties kept in
+  // colour order (an insertion sort: fifteen items, nothing allocated).
   std::array<int, 16> order{};
   for (int c = 0; c < 16; ++c)
     order[static_cast<std::size_t>(c)] = (c + 1) % 16;
-  std::stable_sort(order.begin(), order.end() - 1, [&](int a, int b) {
+  const auto fewer = [&](int a, int b) {
     return counts[static_cast<std::size_t>(a)] <
            counts[static_cast<std::size_t>(b)];
-  });
+  };
+  for (std::size_t i = 1; i + 1 < order.size(); ++i) {
+    const int item = order[i];
+    std::size_t j = i;
+    for (; j > 0 && fewer(item, order[j - 1]); --j) order[j] = order[j - 1];
+    order[j] = item;
+  }
   for (const int drawn : order) {
     const auto index = static_cast<std::size_t>(drawn);
     if (counts[index] == 0) continue;
     const Glyph& mask = masks[index];
-    const auto range = GlyphIndex().equal_range(Hash(mask));
-    for (auto it = range.first; it != range.second; ++it) {
+    const auto& glyphs = GlyphIndex();
+    const std::uint64_t hash = Hash(mask);
+    for (auto it = std::lower_bound(glyphs.begin(), glyphs.end(),
+                                    GlyphEntry{hash, 0});
+         it != glyphs.end() && it->first == hash; ++it) {
       if (kFont[static_cast<std::size_t>(it->second)] == mask) {
         if (colour != nullptr) *colour = drawn;
         return it->second;
@@ -73,17 +92,19 @@ int CellCode(const Display& display, int row, int col, int* colour) {
 }
 
 std::string ScreenText(const Display& display) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(Display::kRows) *
-               (Display::kColumns * 3 + 1));
+  // Made in a fixed buffer, at most three bytes a cell, and copied once.
+  std::array<char, static_cast<std::size_t>(Display::kRows) *
+                       (Display::kColumns * 3 + 1)>
+      buffer;
+  char* end = buffer.data();
   for (int row = 1; row <= Display::kRows; ++row) {
     for (int col = 1; col <= Display::kColumns; ++col) {
       const int code = CellCode(display, row, col);
-      AppendUtf8(text, code < 0 ? kReplacement : kCp437ToUnicode[code]);
+      end = PutUtf8(end, code < 0 ? kReplacement : kCp437ToUnicode[code]);
     }
-    text.push_back('\n');
+    *end++ = '\n';
   }
-  return text;
+  return {buffer.data(), end};
 }
 
 std::vector<std::string> ScreenRows(const Display& display) {

@@ -22,6 +22,7 @@ std::vector<std::string> PlainScreenLines(const Display& display);
 
 // One cell's character code, or -1 when the cell is not one glyph; with
 // `colour`, the colour the glyph is drawn in (0 for a blank cell).
-int CellCode(const Display& display, int row, int col, int* colour = nullptr);
+int CellCode(const Display& display, int row, int col,
+             int* colour = nullptr) noexcept;
 
 }  // namespace chirovista
