@@ -68,6 +68,7 @@ paperSize.addEventListener('change', (event) => {
 });
 
 function typed(event) {
+  learnTheRest();
   sound.start();
   // After the end, Enter starts again (the end's notice says so).
   if (run.ended && !restartButton.hidden && event.key === 'Enter') {
@@ -200,9 +201,13 @@ async function instantiateProgram(imports) {
   }
 }
 
+// The rest is learnt once the page has shown the program's first frame,
+// in a task after it; or sooner, where a key or the paper needs it.
+let runtimeUp = false;
+let shown = false;
 let learnt = false;
 function learnTheRest() {
-  if (learnt) return;
+  if (learnt || !runtimeUp) return;
   learnt = true;
   keys.learn(module);
   paper.learn(module);
@@ -221,12 +226,13 @@ const module = {
   },
   // The program draws its first frame as soon as this returns: the rest
   // (the names of the keys, the paper kept in storage, the touch keys and
-  // the printer's positions, whose room the page keeps) is learnt right
-  // after, before the page shows, or before a link's keys print.
+  // the printer's positions, whose room the page keeps) waits until the
+  // page has shown it.
   onRuntimeInitialized: () => {
+    runtimeUp = true;
     load.loaded();
     screen.learn(module);
-    queueMicrotask(learnTheRest);
+    learnOnceShown();
   },
 };
 
@@ -264,12 +270,20 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
-// The screen's size and the focus as the page is first drawn, not before:
-// either would lay the page out before the program's first frame (which is
-// drawn again at the new size, before the page shows).
+// A task after the frame that first shows the program: the browser paints
+// that frame first.
+function learnOnceShown() {
+  if (shown && runtimeUp) setTimeout(learnTheRest);
+}
+// The screen's size as the page is first drawn, not before: that would lay
+// the page out before the program's first frame (which is drawn again at
+// the new size, before the page shows). The focus, whose ring is no part
+// of the layout, in the task after.
 requestAnimationFrame(() => {
   screen.layout();
-  focusScreen();
+  shown = true;
+  setTimeout(focusScreen);
+  learnOnceShown();
 });
 if (typeof window.createChirovista !== 'function' || typeof WebAssembly !== 'object') {
   failedToLoad(typeof WebAssembly !== 'object' ? 'this browser cannot run WebAssembly'
