@@ -1,29 +1,26 @@
 //# allFunctionsCalledOnLoad
 // The speaker: square waves through WebAudio, allowed once the person has
-// pressed a key. The audio context runs only while tones sound and for a
-// second after the last (and, once, as the first key lets it), so that a
-// page waiting for a key keeps the browser's audio service idle.
+// pressed a key. The audio context is made for the first tone, not before
+// (making one starts the browser's audio service), and runs only while
+// tones sound and for a second after the last, so that a page waiting for
+// a key keeps that service idle.
 const LINGER_MS = 1000;
 
 export class Sound {
   #audio = null;
   #oscillator = null;
   #sleep = 0;
+  #pressed = false;  // a key or a button: browsers allow sound from now
   #allowed = false;  // the context has run: the browser lets it sound
   muted = false;
 
-  // From a gesture (a key, a button), when browsers allow sound: makes the
-  // context, or wakes one the browser made suspended, and lets it sleep
-  // again once it has run. A context that has run once is the page's to
-  // wake for a tone; keys leave it asleep.
+  // From a gesture (a key, a button), when browsers allow sound. A context
+  // the browser made suspended, and that has not run yet, is woken here,
+  // where a gesture lets it; one that has run is the page's to wake for a
+  // tone, and keys leave it asleep.
   start() {
-    if (!window.AudioContext || this.#allowed) return;
-    if (!this.#audio) {
-      this.#audio = new AudioContext();
-      this.#audio.addEventListener('statechange', () => this.#ran());
-    }
-    this.#wake();
-    this.#ran();
+    this.#pressed = true;
+    if (this.#audio && !this.#allowed) this.#wake();
   }
 
   stop() {
@@ -36,7 +33,13 @@ export class Sound {
 
   tone(freq, ms) {
     this.stop();
-    if (this.muted || !this.#audio) return;
+    if (this.muted || !this.#pressed || !window.AudioContext) return;
+    if (!this.#audio) {
+      // Mostly asked for as the program answers a key, in that key's task.
+      // Where the browser still makes it suspended, the next key wakes it.
+      this.#audio = new AudioContext();
+      this.#audio.addEventListener('statechange', () => this.#ran());
+    }
     // A suspended context keeps its clock still: the tone starts when it
     // runs again, whole.
     this.#wake();

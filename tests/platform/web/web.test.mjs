@@ -102,7 +102,7 @@ test('start again after the end, and ?keys= types a script first', async (t) => 
   await page.close();
 });
 
-test('the audio context runs while a tone sounds, and sleeps while the page waits', async (t) => {
+test('the audio context is made for the first tone, runs while a tone sounds, and sleeps while the page waits', async (t) => {
   if (skipped) return t.skip(skipped);
   // The page's context watched; made suspended, as some browsers make one.
   const { page, problems } = await openPage('', undefined, () => {
@@ -123,9 +123,11 @@ test('the audio context runs while a tone sounds, and sleeps while the page wait
   const state = () => page.evaluate(() => window.audioContext && window.audioContext.state);
   const waitState = (wanted) => page.waitForFunction(
       (s) => window.audioContext && window.audioContext.state === s, wanted, { timeout: 5000 });
-  await page.keyboard.press('Enter');  // the life menu: no tone
-  await page.waitForFunction(() => window.chirovista.events().includes('key {Enter}'));
-  await waitState('suspended');
+  // The life menu: no tone, so no context yet (making one starts the
+  // browser's audio service).
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.chirovista.idle >= 2);
+  assert.equal(await page.evaluate(() => window.audioContext === undefined), true);
   await page.keyboard.press('x');      // refused: a tone
   await waitState('running');
   assert.equal(await page.evaluate(() => window.tonesStarted), 1);
