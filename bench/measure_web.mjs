@@ -112,25 +112,31 @@ const INSTRUMENT = () => {
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const p95 = (v) => v.slice().sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * 0.95))];
 
-// Navigation to the first frame, over several fresh pages.
-async function firstFrames(address) {
-  const times = [];
+// Navigation to the first frame drawn, and to the first paint (what the
+// person first sees: the browser's first contentful paint), over several
+// fresh pages.
+async function firstFrames(address, frames, paints) {
   for (let i = 0; i < 3; ++i) {
     const fresh = await browser.newPage();
     await fresh.addInitScript(INSTRUMENT);
     await fresh.goto(address);
-    await fresh.waitForFunction(() => window.benchFirstFrame !== null);
-    times.push(await fresh.evaluate(() => window.benchFirstFrame));
+    await fresh.waitForFunction(() => window.benchFirstFrame !== null &&
+        performance.getEntriesByName('first-contentful-paint').length > 0);
+    const [frame, paint] = await fresh.evaluate(() => [window.benchFirstFrame,
+      performance.getEntriesByName('first-contentful-paint')[0].startTime]);
+    frames.push(frame);
+    paints.push(paint);
     await fresh.close();
   }
-  return times;
 }
 // Taken in turns with the floor page's, so that both see the same machine.
 const firsts = [];
 const floorFirsts = [];
-for (let round = 0; round < 4; ++round) {
-  firsts.push(...await firstFrames(url));
-  floorFirsts.push(...await firstFrames(floorUrl));
+const paints = [];
+const floorPaints = [];
+for (let round = 0; round < 6; ++round) {
+  await firstFrames(url, firsts, paints);
+  await firstFrames(floorUrl, floorFirsts, floorPaints);
 }
 
 const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
@@ -159,7 +165,11 @@ async function busy(seconds, session = cdp, on = page) {
 }
 const waiting = {};
 const inTurns = async () => ({ page: await busy(10), floor: await busy(10, floorCdp, floorPage) });
-await page.waitForTimeout(2000);  // start-up's work done
+// Every wait is taken once both pages are past the browser's own work
+// about 30 s after a page's load (a lump of some 270 ms of CPU over its
+// processes, the floor page's as large as the page's): in one page's ten
+// seconds it would be that page's figure, though both pages cause it.
+await page.waitForTimeout(Math.max(0, floorLoaded + 34000 - Date.now()));
 waiting['info prompt'] = await inTurns();
 await page.keyboard.press('Enter');
 await page.waitForFunction(() => window.chirovista.idle >= 2);
@@ -185,11 +195,7 @@ const floorLatencies = await floorPage.evaluate(() => window.benchLatencies);
 
 // The wait after a tone (a refused key), in turns with the floor page's,
 // both pages open throughout; the audio context is suspended a second
-// after the tone. Taken once both pages are past the engine's one
-// collection that shrinks a page's heap, 30 s after its load (a lump of
-// 1-2 % of a core for ten seconds, the floor page's smaller): that is the
-// load's, not the wait's.
-await page.waitForTimeout(Math.max(0, floorLoaded + 33000 - Date.now()));
+// after the tone.
 await page.keyboard.press('x');
 await page.waitForTimeout(2000);
 const afterTone = [];
@@ -218,6 +224,8 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 const cpu = (c) => `main thread ${c.main.toFixed(3)} %, all browser processes ${c.tree.toFixed(3)} % of a core`;
 console.log(`first frame after navigation: median ${ms(median(firsts))}, worst ${ms(Math.max(...firsts))}; ` +
     `floor page ${ms(median(floorFirsts))} (${(median(firsts) / median(floorFirsts)).toFixed(2)} x)`);
+console.log(`first paint after navigation: median ${ms(median(paints))}, worst ${ms(Math.max(...paints))}; ` +
+    `floor page ${ms(median(floorPaints))} (${(median(paints) / median(floorPaints)).toFixed(2)} x)`);
 for (const [where, { page: p, floor: f }] of Object.entries(waiting)) {
   console.log(`CPU while waiting at the ${where}, in turns: the page ${cpu(p)}; ` +
       `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} % of a core above it)`);
