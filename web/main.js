@@ -265,9 +265,13 @@ module.onAbort = (what) => {
 };
 
 // Kept for offline use after the first visit, where the browser allows it
-// (a page served over http(s), not opened from a file).
+// (a page served over http(s), not opened from a file). Once the page has
+// loaded: the worker's start and its copies then leave the program's start
+// alone.
 if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-  navigator.serviceWorker.register('sw.js').catch(() => {});
+  const register = () => navigator.serviceWorker.register('sw.js').catch(() => {});
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, { once: true });
 }
 
 // A task after the frame that first shows the program: the browser paints
