@@ -32,6 +32,13 @@ document.addEventListener('keydown', () => { shade ^= 95; draw(); });
 draw();
 canvas.focus();
 </script></html>`;
+// The same, drawn once the program's wasm has arrived and compiled (as
+// the page compiles it, from its first byte), at /wasm-floor.html: the
+// least a page that runs this program can do before its first frame.
+const WASM_FLOOR = FLOOR.replace('<title>floor</title>', '<title>wasm floor</title>')
+  .replace('draw();\ncanvas.focus();',
+    "WebAssembly.compileStreaming(fetch('chirovista.wasm')).then(() => { draw(); canvas.focus(); });");
+if (WASM_FLOOR.includes('draw();\ncanvas.focus();')) throw new Error('the wasm floor page was not made');
 // Served from a thread of its own, as a host's server is a process of its
 // own: on this one it would wait behind the browser driver's work, and the
 // page, which asks for more files than the floor page, would pay for it.
@@ -40,11 +47,12 @@ const { parentPort, workerData } = require('node:worker_threads');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const { site, floor, types } = workerData;
+const { site, floor, wasmFloor, types } = workerData;
 const server = http.createServer((request, response) => {
   const name = new URL(request.url, 'http://x').pathname.replace(/^\\/$/, '/index.html');
-  if (name === '/floor.html') {
-    response.writeHead(200, { 'content-type': 'text/html' }).end(floor);
+  if (name === '/floor.html' || name === '/wasm-floor.html') {
+    response.writeHead(200, { 'content-type': 'text/html' })
+      .end(name === '/floor.html' ? floor : wasmFloor);
     return;
   }
   const file = path.join(site, path.basename(name));
@@ -54,10 +62,11 @@ const server = http.createServer((request, response) => {
 });
 server.listen(0, '127.0.0.1', () => parentPort.postMessage(server.address().port));
 `;
-const serving = new Worker(SERVE, { eval: true, workerData: { site, floor: FLOOR, types: TYPES } });
+const serving = new Worker(SERVE, { eval: true, workerData: { site, floor: FLOOR, wasmFloor: WASM_FLOOR, types: TYPES } });
 const port = await new Promise((resolve) => serving.once('message', resolve));
 const url = `http://127.0.0.1:${port}/?date=1991-03-07`;
 const floorUrl = `http://127.0.0.1:${port}/floor.html`;
+const wasmFloorUrl = `http://127.0.0.1:${port}/wasm-floor.html`;
 
 // The CPU time of every process below this one (the browser and all of its
 // helpers), in ns, from each thread's scheduler statistics.
@@ -134,9 +143,12 @@ const firsts = [];
 const floorFirsts = [];
 const paints = [];
 const floorPaints = [];
+const wasmFirsts = [];
+const wasmPaints = [];
 for (let round = 0; round < 6; ++round) {
   await firstFrames(url, firsts, paints);
   await firstFrames(floorUrl, floorFirsts, floorPaints);
+  await firstFrames(wasmFloorUrl, wasmFirsts, wasmPaints);
 }
 
 const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
@@ -222,10 +234,13 @@ for (const file of fs.readdirSync(site)) {
 
 const ms = (v) => `${v.toFixed(1)} ms`;
 const cpu = (c) => `main thread ${c.main.toFixed(3)} %, all browser processes ${c.tree.toFixed(3)} % of a core`;
+const beside = (ours, floor, wasm) => `floor page ${ms(median(floor))} ` +
+    `(${(median(ours) / median(floor)).toFixed(2)} x); the floor page once the wasm has ` +
+    `compiled ${ms(median(wasm))} (${(median(wasm) / median(floor)).toFixed(2)} x the floor page)`;
 console.log(`first frame after navigation: median ${ms(median(firsts))}, worst ${ms(Math.max(...firsts))}; ` +
-    `floor page ${ms(median(floorFirsts))} (${(median(firsts) / median(floorFirsts)).toFixed(2)} x)`);
+    beside(firsts, floorFirsts, wasmFirsts));
 console.log(`first paint after navigation: median ${ms(median(paints))}, worst ${ms(Math.max(...paints))}; ` +
-    `floor page ${ms(median(floorPaints))} (${(median(paints) / median(floorPaints)).toFixed(2)} x)`);
+    beside(paints, floorPaints, wasmPaints));
 for (const [where, { page: p, floor: f }] of Object.entries(waiting)) {
   console.log(`CPU while waiting at the ${where}, in turns: the page ${cpu(p)}; ` +
       `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} % of a core above it)`);
