@@ -69,8 +69,10 @@ const floorUrl = `http://127.0.0.1:${port}/floor.html`;
 const wasmFloorUrl = `http://127.0.0.1:${port}/wasm-floor.html`;
 
 // The CPU time of every process below this one (the browser and all of its
-// helpers), in ns, from each thread's scheduler statistics.
-function treeCpuNs() {
+// helpers), in ns, from each thread's scheduler statistics: `all`, and
+// `ours`, without the renderers that hold neither of `renderers` (the
+// browser's spare ones, and those of pages closed or never shown).
+function treeCpuNs(renderers = new Set()) {
   const parent = new Map();
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
@@ -82,16 +84,31 @@ function treeCpuNs() {
     for (let p = parent.get(pid); p; p = parent.get(p)) if (p === process.pid) return true;
     return false;
   };
-  let ns = 0;
+  const cpu = { all: 0, ours: 0 };
   for (const pid of parent.keys()) {
     if (!below(pid)) continue;
     try {
+      const other = !renderers.has(pid) &&
+          fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
       for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
-        ns += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        cpu.all += ns;
+        if (!other) cpu.ours += ns;
       }
     } catch { /* gone */ }
   }
-  return ns;
+  return cpu;
+}
+
+// The renderer process that holds a page's frame, as the browser's own
+// trace names it.
+async function rendererOf(on) {
+  await browser.startTracing(on, { categories: ['disabled-by-default-devtools.timeline'] });
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  const started = trace.traceEvents.find((e) => e.name === 'TracingStartedInBrowser');
+  const frame = started?.args?.data?.frames?.find((f) => f.url === on.url());
+  if (!frame) throw new Error(`no renderer found for ${on.url()}`);
+  return frame.processId;
 }
 
 const executable = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
@@ -165,15 +182,19 @@ await floorPage.goto(floorUrl);
 const floorLoaded = Date.now();
 const floorCdp = await floorPage.context().newCDPSession(floorPage);
 await floorCdp.send('Performance.enable');
-// Percent of a core: the page's main thread, and all the browser's processes.
+const renderers = new Set([await rendererOf(page), await rendererOf(floorPage)]);
+// Percent of a core: the page's main thread, all the browser's processes,
+// and those without the renderers that hold neither page.
 async function busy(seconds, session = cdp, on = page) {
   const metric = async () => (await session.send('Performance.getMetrics')).metrics
       .find((m) => m.name === 'TaskDuration').value;
   const before = await metric();
-  const treeBefore = treeCpuNs();
+  const treeBefore = treeCpuNs(renderers);
   await on.waitForTimeout(seconds * 1000);
+  const treeAfter = treeCpuNs(renderers);
+  const percent = (ns) => ns / (seconds * 1e9) * 100;
   return { main: (await metric() - before) / seconds * 100,
-    tree: (treeCpuNs() - treeBefore) / (seconds * 1e9) * 100 };
+    tree: percent(treeAfter.all - treeBefore.all), ours: percent(treeAfter.ours - treeBefore.ours) };
 }
 const waiting = {};
 const inTurns = async () => ({ page: await busy(10), floor: await busy(10, floorCdp, floorPage) });
@@ -233,7 +254,8 @@ for (const file of fs.readdirSync(site)) {
 }
 
 const ms = (v) => `${v.toFixed(1)} ms`;
-const cpu = (c) => `main thread ${c.main.toFixed(3)} %, all browser processes ${c.tree.toFixed(3)} % of a core`;
+const cpu = (c) => `main thread ${c.main.toFixed(3)} %, all browser processes ${c.tree.toFixed(3)} % ` +
+    `(${c.ours.toFixed(3)} % without the renderers that hold neither page) of a core`;
 const beside = (ours, floor, wasm) => `floor page ${ms(median(floor))} ` +
     `(${(median(ours) / median(floor)).toFixed(2)} x); the floor page once the wasm has ` +
     `compiled ${ms(median(wasm))} (${(median(wasm) / median(floor)).toFixed(2)} x the floor page)`;
@@ -243,11 +265,13 @@ console.log(`first paint after navigation: median ${ms(median(paints))}, worst $
     beside(paints, floorPaints, wasmPaints));
 for (const [where, { page: p, floor: f }] of Object.entries(waiting)) {
   console.log(`CPU while waiting at the ${where}, in turns: the page ${cpu(p)}; ` +
-      `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} % of a core above it)`);
+      `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} %, without the ` +
+      `other renderers ${(p.ours - f.ours).toFixed(3)} % of a core above it)`);
 }
 for (const { page: p, floor: f } of afterTone) {
   console.log(`CPU while waiting after a tone, in turns: the page ${cpu(p)}; ` +
-      `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} % of a core above it)`);
+      `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} %, without the ` +
+      `other renderers ${(p.ours - f.ours).toFixed(3)} % of a core above it)`);
 }
 console.log(`key event to the frame showing it (${latencies.length} keys): ` +
     `median ${ms(median(latencies))}, p95 ${ms(p95(latencies))}; floor page ` +
