@@ -57,9 +57,8 @@ int CellCode(const Display& display, int row, int col, int* colour) noexcept {
   if (colour != nullptr) *colour = 0;
   if (counts[0] == kCellWidth * kCellHeight) return ' ';
   // The glyph is drawn in one colour over whatever else is there: try the
-  // colours from the fewest pixels up, colour 0 (the background) last.
-  // Colour 0 stays last; the others in order of their counts, ties kept in
-  // colour order (an insertion sort: fifteen items, nothing allocated).
+  // colours from the fewest pixels up, ties in colour order, colour 0 (the
+  // background) last. Sorted in place: fifteen items, nothing allocated.
   std::array<int, 16> order{};
   for (int c = 0; c < 16; ++c)
     order[static_cast<std::size_t>(c)] = (c + 1) % 16;
