@@ -279,14 +279,15 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
 function learnOnceShown() {
   if (shown && runtimeUp) setTimeout(learnTheRest);
 }
-// The screen's size as the page is first drawn, not before: that would lay
-// the page out before the program's first frame (which is drawn again at
-// the new size, before the page shows). The focus, whose ring is no part
-// of the layout, in the task after.
+// The screen's size and the focus as the page is first drawn, not before:
+// either would lay the page out before the program's first frame (which is
+// drawn again at the new size, before the page shows). The focus is in the
+// key field before the page has loaded, so that a screen reader, told the
+// page has loaded, speaks from the field rather than reading the page.
 requestAnimationFrame(() => {
   screen.layout();
+  focusScreen();
   shown = true;
-  setTimeout(focusScreen);
   learnOnceShown();
 });
 if (typeof window.createChirovista !== 'function' || typeof WebAssembly !== 'object') {
