@@ -148,7 +148,9 @@ class Desk {
     const mounted = () => fs.readFileSync('/proc/self/mountinfo', 'utf8')
         .split('\n').some((line) => line.split(' ')[4]?.startsWith(this.work + '/'));
     for (const end = Date.now() + 10000; Date.now() < end && mounted();) await pause(50);
-    fs.rmSync(this.work, { recursive: true, force: true });
+    // The browser's crash reporter, a process of its own, can still be
+    // writing its folder in the home as the browser ends: tried again.
+    fs.rmSync(this.work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 
