@@ -197,7 +197,16 @@ async function busy(seconds, session = cdp, on = page) {
     tree: percent(treeAfter.all - treeBefore.all), ours: percent(treeAfter.ours - treeBefore.ours) };
 }
 const waiting = {};
-const inTurns = async () => ({ page: await busy(10), floor: await busy(10, floorCdp, floorPage) });
+// Ten seconds of each, twice, in the order page, floor, floor, page, and
+// each page's two averaged: the browser's periodic work falls in either.
+const inTurns = async () => {
+  const first = await busy(10);
+  const floors = [await busy(10, floorCdp, floorPage), await busy(10, floorCdp, floorPage)];
+  const pages = [first, await busy(10)];
+  const mean = (two) => Object.fromEntries(Object.keys(two[0])
+    .map((k) => [k, (two[0][k] + two[1][k]) / 2]));
+  return { page: mean(pages), floor: mean(floors) };
+};
 // Every wait is taken once both pages are past the browser's own work
 // about 30 s after a page's load (a lump of some 270 ms of CPU over its
 // processes, the floor page's as large as the page's): in one page's ten
@@ -233,7 +242,7 @@ await page.keyboard.press('x');
 await page.waitForTimeout(2000);
 const afterTone = [];
 for (let pair = 0; pair < 2; ++pair) {
-  afterTone.push({ page: await busy(10), floor: await busy(10, floorCdp, floorPage) });
+  afterTone.push(await inTurns());
 }
 
 // On to a report page.
