@@ -175,7 +175,7 @@ await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('Performance.enable');
 // The floor page beside it, open from here on: each wait is measured on
-// the page, then on the floor page.
+// both, in turns (inTurns).
 const floorPage = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
 await floorPage.addInitScript(INSTRUMENT);
 await floorPage.goto(floorUrl);
@@ -272,16 +272,12 @@ console.log(`first frame after navigation: median ${ms(median(firsts))}, worst $
     beside(firsts, floorFirsts, wasmFirsts));
 console.log(`first paint after navigation: median ${ms(median(paints))}, worst ${ms(Math.max(...paints))}; ` +
     beside(paints, floorPaints, wasmPaints));
-for (const [where, { page: p, floor: f }] of Object.entries(waiting)) {
-  console.log(`CPU while waiting at the ${where}, in turns: the page ${cpu(p)}; ` +
-      `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} %, without the ` +
-      `other renderers ${(p.ours - f.ours).toFixed(3)} % of a core above it)`);
-}
-for (const { page: p, floor: f } of afterTone) {
-  console.log(`CPU while waiting after a tone, in turns: the page ${cpu(p)}; ` +
-      `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} %, without the ` +
-      `other renderers ${(p.ours - f.ours).toFixed(3)} % of a core above it)`);
-}
+const turns = (where, { page: p, floor: f }) => console.log(
+    `CPU while waiting ${where}, in turns: the page ${cpu(p)}; ` +
+    `the floor page ${cpu(f)} (all processes ${(p.tree - f.tree).toFixed(3)} %, without the ` +
+    `other renderers ${(p.ours - f.ours).toFixed(3)} % of a core above it)`);
+for (const [where, both] of Object.entries(waiting)) turns(`at the ${where}`, both);
+for (const both of afterTone) turns('after a tone', both);
 console.log(`key event to the frame showing it (${latencies.length} keys): ` +
     `median ${ms(median(latencies))}, p95 ${ms(p95(latencies))}; floor page ` +
     `median ${ms(median(floorLatencies))}, p95 ${ms(p95(floorLatencies))}`);
