@@ -1,17 +1,19 @@
-# Writes the site's service worker (cmake -P, after the site is laid out):
-# its version the digest of every file it keeps, so that a build that
-# changes any of them is a new version.
+# Writes the site's service worker (cmake -P, after the site is laid out
+# and named): the list of the files it keeps, each with the SHA-256 of its
+# contents (the page as ./), and its version the digest of that list, so
+# that a build that changes any file is a new version, and the new worker
+# fetches only the files whose digests changed.
 #   -DSITE=dir -DTEMPLATE=sw.js.in
 file(GLOB files RELATIVE "${SITE}" "${SITE}/*")
-list(REMOVE_ITEM files sw.js)
+list(REMOVE_ITEM files sw.js index.html)
 list(SORT files)
-set(digests "")
-set(SITE_FILES "'./'")
+file(SHA256 "${SITE}/index.html" digest)
+set(entries "['./', '${digest}']")
 foreach(name IN LISTS files)
   file(SHA256 "${SITE}/${name}" digest)
-  string(APPEND digests "${name} ${digest}\n")
-  string(APPEND SITE_FILES ", './${name}'")
+  string(APPEND entries ",\n  ['${name}', '${digest}']")
 endforeach()
-string(SHA256 whole "${digests}")
+set(SITE_FILES "${entries}")
+string(SHA256 whole "${entries}")
 string(SUBSTRING "${whole}" 0 16 SITE_VERSION)
 configure_file("${TEMPLATE}" "${SITE}/sw.js" @ONLY)

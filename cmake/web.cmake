@@ -35,10 +35,9 @@ set(PAGE_FILES web/index.html web/boot.js web/page.css
 # The page's modules, each before those that import it: one main.js.
 set(PAGE_MODULES web/keys.js web/screen.js web/sound.js web/paper.js
     web/controls.js web/main.js)
-set(SITE_OUTPUTS "${SITE}/main.js" "${SITE}/chirovista.js" "${SITE}/chirovista.wasm"
-    "${SITE}/chirovista.png" "${SITE}/chirovista-192.png"
-    "${SITE}/chirovista-512.png" "${SITE}/chirovista-maskable.png"
-    "${SITE}/sw.js")
+# Laid out under plain names, then named by their contents: the stamp,
+# outside the site, stands for all of it.
+set(SITE_STAMP "${CMAKE_BINARY_DIR}/site.stamp")
 # The icons the manifest names beside the page's own, drawn by the same
 # native build as it.
 get_filename_component(ICON_DIR "${CHIROVISTA_ICON}" DIRECTORY)
@@ -48,11 +47,10 @@ set(ICON_MASKABLE "${ICON_DIR}/icons/maskable/chirovista.png")
 set(COPY_PAGE)
 foreach(file ${PAGE_FILES})
   get_filename_component(name "${file}" NAME)
-  list(APPEND SITE_OUTPUTS "${SITE}/${name}")
   list(APPEND COPY_PAGE COMMAND "${CMAKE_COMMAND}" -E copy
        "${PROJECT_SOURCE_DIR}/${file}" "${SITE}/${name}")
 endforeach()
-add_custom_command(OUTPUT ${SITE_OUTPUTS}
+add_custom_command(OUTPUT "${SITE_STAMP}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${SITE}"
   COMMAND "${CMAKE_COMMAND}" -E copy
           "$<TARGET_FILE_DIR:chirovista_web>/chirovista.wasm" "${SITE}/"
@@ -68,11 +66,14 @@ add_custom_command(OUTPUT ${SITE_OUTPUTS}
   COMMAND "${CMAKE_COMMAND}" "-DSOURCES=${PAGE_MODULES}" -DOUT=${SITE}/main.js
           -P "${PROJECT_SOURCE_DIR}/cmake/page_bundle.cmake"
   COMMAND "${CMAKE_COMMAND}" -DSITE=${SITE}
+          -P "${PROJECT_SOURCE_DIR}/cmake/site_names.cmake"
+  COMMAND "${CMAKE_COMMAND}" -DSITE=${SITE}
           -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
           -P "${PROJECT_SOURCE_DIR}/cmake/service_worker.cmake"
+  COMMAND "${CMAKE_COMMAND}" -E touch "${SITE_STAMP}"
   DEPENDS chirovista_web ${PAGE_FILES} ${PAGE_MODULES} "${CHIROVISTA_ICON}" "${ICON_192}"
-          "${ICON_512}" "${ICON_MASKABLE}" web/sw.js.in cmake/service_worker.cmake
+          "${ICON_512}" "${ICON_MASKABLE}" web/sw.js.in cmake/service_worker.cmake cmake/site_names.cmake
           cmake/compile_hint.cmake cmake/page_bundle.cmake
   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
   COMMENT "Laying out the site" VERBATIM)
-add_custom_target(site ALL DEPENDS ${SITE_OUTPUTS})
+add_custom_target(site ALL DEPENDS "${SITE_STAMP}")

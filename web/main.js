@@ -269,9 +269,49 @@ module.onAbort = (what) => {
 // loaded: the worker's start and its copies then leave the program's start
 // alone.
 if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-  const register = () => navigator.serviceWorker.register('sw.js').catch(() => {});
+  const register = () => navigator.serviceWorker.register('sw.js')
+      .then(watchForNewBuilds).catch(() => {});
   if (document.readyState === 'complete') register();
   else window.addEventListener('load', register, { once: true });
+}
+
+// The files this page runs, by their hashed names.
+const pageFiles = () => [...document.querySelectorAll(
+    'script[src], link[rel="stylesheet"], link[rel="preload"]')]
+    .map((e) => new URL(e.src || e.href).pathname.split('/').pop());
+
+// A new build's worker, installed and waiting behind the one that serves
+// this page. Where this page is already that build's (it came from the
+// server), the worker takes over at once; where it is not (the page came
+// from the copy), it is offered, and taken at the next visit.
+function watchForNewBuilds(registration) {
+  const consider = async (worker) => {
+    if (!navigator.serviceWorker.controller) return;
+    const channel = new MessageChannel();
+    const answered = new Promise((resolve) => { channel.port1.onmessage = (e) => resolve(e.data); });
+    worker.postMessage({ holds: pageFiles() }, [channel.port2]);
+    if (await answered) {
+      worker.postMessage('take-new-build');
+      return;
+    }
+    const take = document.getElementById('take-new-build');
+    document.getElementById('new-build').textContent =
+        'A new version of CHIROVISTA is ready: it opens at your next visit.';
+    take.hidden = false;
+    take.onclick = () => {
+      take.disabled = true;
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(),
+          { once: true });
+      worker.postMessage('take-new-build');
+    };
+  };
+  if (registration.waiting) consider(registration.waiting);
+  registration.addEventListener('updatefound', () => {
+    const worker = registration.installing;
+    worker?.addEventListener('statechange', () => {
+      if (worker.state === 'installed') consider(worker);
+    });
+  });
 }
 
 // A task after the frame that first shows the program: the browser paints

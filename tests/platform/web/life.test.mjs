@@ -4,6 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,36 +18,81 @@ const served = () => window.chirovista && (window.chirovista.idle >= 1 || window
 
 // A copy of the site served at an address of its own, for a test that
 // changes what is served.
-async function serveCopy(t) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-life-'));
+async function serveCopy(t, prepare = () => {}) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-life-'));
+  const dir = path.join(work, 'site');
+  const log = path.join(work, 'asked.log');
   fs.cpSync(site, dir, { recursive: true });
+  prepare(dir);
   const server = spawn('python3', [path.join(path.dirname(new URL(import.meta.url).pathname),
-    '../../../scripts/serve-web.py'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    '../../../scripts/serve-web.py'), dir, '0', '--log', log],
+  { stdio: ['ignore', 'pipe', 'inherit'] });
   t.after(() => {
     server.kill();
-    fs.rmSync(dir, { recursive: true, force: true });
+    fs.rmSync(work, { recursive: true, force: true });
   });
   const base = await new Promise((resolve, reject) => {
     server.stdout.once('data', (line) => resolve(line.toString().trim()));
     server.once('exit', (code) => reject(new Error(`serve-web.py ended with ${code}`)));
   });
-  return { dir, base };
+  return { dir, base, log };
 }
 
-test('a returning visitor has the next build by the next visit; other caches stay', async (t) => {
-  if (skipped) return t.skip(skipped);
-  const { dir, base } = await serveCopy(t);
-  // Each file asked again each visit, and "not modified" while it is
-  // unchanged, compressed or not.
-  for (const encoding of ['gzip', 'identity']) {
-    const first = await fetch(`${base}main.js`, { headers: { 'Accept-Encoding': encoding } });
-    assert.equal(first.headers.get('cache-control'), 'no-cache');
-    const tag = first.headers.get('etag');
-    const again = await fetch(`${base}main.js`, { headers: { 'Accept-Encoding': encoding,
-      'If-Modified-Since': first.headers.get('last-modified'),
-      ...(tag ? { 'If-None-Match': tag } : {}) } });
-    assert.equal(again.status, 304, encoding);
+// Every file of the copy dated the same moment, as a copy that keeps a
+// build's dates has them: only the contents tell two builds apart.
+const BUILD_DATE = new Date('2026-06-01T12:00:00Z');
+function dateAll(dir) {
+  for (const name of fs.readdirSync(dir)) fs.utimesSync(path.join(dir, name), BUILD_DATE, BUILD_DATE);
+}
+const digest = (file) => createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+
+// The next build, as the build writes it: the style sheet changed (a new
+// hashed name), the page naming it and with another title, and the worker
+// listing both digests; every other file as it was.
+function nextBuild(dir) {
+  const sheet = fs.readdirSync(dir).find((n) => /^page\.[0-9a-f]{16}\.css$/.test(n));
+  fs.appendFileSync(path.join(dir, sheet), '\n/* the next build */\n');
+  const newDigest = digest(path.join(dir, sheet));
+  const newSheet = `page.${newDigest.slice(0, 16)}.css`;
+  fs.renameSync(path.join(dir, sheet), path.join(dir, newSheet));
+  const index = path.join(dir, 'index.html');
+  const oldPage = digest(index);
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<title>Next build: ')
+      .replaceAll(sheet, newSheet));
+  const worker = path.join(dir, 'sw.js');
+  const text = fs.readFileSync(worker, 'utf8');
+  const next = text.replace(/const VERSION = `\$\{PREFIX\}[0-9a-f]+`/, 'const VERSION = `${PREFIX}next`')
+      .replace(new RegExp(`\\['${sheet.replaceAll('.', '\\.')}', '[0-9a-f]+'\\]`),
+          `['${newSheet}', '${newDigest}']`)
+      .replace(`['./', '${oldPage}']`, `['./', '${digest(index)}']`);
+  assert.equal(next.split('\n').filter((l, i) => l !== text.split('\n')[i]).length, 3,
+      'the worker names the new build');
+  fs.writeFileSync(worker, next);
+  dateAll(dir);
+  return newSheet;
+}
+
+// Polled from here: the page's waitForFunction takes a promise for a
+// truthy value and does not wait for it.
+async function until(what, check, timeout = 15000) {
+  const end = Date.now() + timeout;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`waited ${timeout} ms for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
   }
+}
+
+// What the server was asked since `from`, a line of its log each.
+const asked = (log, from) => fs.readFileSync(log, 'utf8').split('\n').slice(from)
+    .filter((l) => l).map((l) => {
+      const [method, address, status, bytes] = l.split(' ');
+      return { method, path: address.split('?')[0], status: Number(status), bytes: Number(bytes) };
+    });
+const logLength = (log) => (fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n').length - 1 : 0);
+
+test('a returning visitor has the next build at the next visit, fetching only what changed', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const { dir, base, log } = await serveCopy(t, dateAll);
   const context = await browser.newContext();
   t.after(() => context.close());
   const page = await context.newPage();
@@ -61,29 +107,69 @@ test('a returning visitor has the next build by the next visit; other caches sta
   await page.waitForFunction(served);
   const firstTitle = await page.title();
 
-  // The next build: another page and another worker, as a build writes them.
-  const index = path.join(dir, 'index.html');
-  fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
-      .replace('<title>', '<title>Next build: '));
-  const worker = path.join(dir, 'sw.js');
-  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8')
-      .replace(/const VERSION = `\$\{PREFIX\}[0-9a-f]+`/, 'const VERSION = `${PREFIX}next`'));
+  // A warm visit asks the server for the page alone, and its worker's
+  // update check; offline, for nothing.
+  let from = logLength(log);
+  await page.goto(base);
+  await page.waitForFunction(served);
+  await page.waitForTimeout(300);
+  assert.deepEqual([...new Set(asked(log, from).map((a) => a.path))].filter((p) => p !== '/sw.js'),
+      ['/'], 'a warm visit asks for the page alone');
 
+  // The next build, with the same dates as this one's.
+  const newSheet = nextBuild(dir);
+  from = logLength(log);
   await page.goto(base);
   await page.waitForFunction(served);
   assert.equal(await page.title(), `Next build: ${firstTitle}`, 'the next visit has the next build');
-  // Its worker takes over and keeps the new build; the old copy goes, the
-  // other site's cache stays.
-  await page.waitForFunction(async () => (await caches.keys()).includes('chirovista-next'),
-      null, { timeout: 15000 });
-  await page.waitForFunction(async () => (await caches.keys())
-      .filter((n) => n.startsWith('chirovista-')).length === 1, null, { timeout: 15000 });
+  // Its worker takes over (this page is its build) and keeps the new
+  // build; the old copy goes, the other site's cache stays.
+  const cacheNames = () => page.evaluate(() => caches.keys());
+  await until('the next build kept', async () => (await cacheNames()).includes('chirovista-next'));
+  await until('the old copy gone', async () => (await cacheNames())
+      .filter((n) => n.startsWith('chirovista-')).length === 1);
   assert.ok((await page.evaluate(() => caches.keys())).includes('another-site'));
+  const fetched = asked(log, from).filter((a) => a.status === 200);
+  assert.deepEqual([...new Set(fetched.map((a) => a.path))].sort(),
+      ['/', `/${newSheet}`, '/sw.js'], 'only what changed is fetched');
+  assert.equal(fetched.filter((a) => a.path === `/${newSheet}`).length, 1);
+  t.diagnostic(`the next build fetched ${fetched.map((a) => `${a.path} ${a.bytes} B`).join(', ')}`);
+
+  from = logLength(log);
   await context.setOffline(true);
   await page.goto(base);
   await page.waitForFunction(served);
   assert.equal(await page.title(), `Next build: ${firstTitle}`, 'offline, the kept copy is the next build');
+  assert.deepEqual(asked(log, from), [], 'offline, nothing is asked');
   await context.setOffline(false);
+});
+
+test('a new build found while the page came from the copy is offered, and taken when asked', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const { dir, base } = await serveCopy(t, dateAll);
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.waitForFunction(served);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // The page from the copy, then the network back and the next build on it.
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(served);
+  const firstTitle = await page.title();
+  await context.setOffline(false);
+  nextBuild(dir);
+  await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+  await page.waitForFunction(() => document.getElementById('new-build').textContent !== '',
+      null, { timeout: 15000 });
+  assert.equal(await page.locator('#new-build').textContent(),
+      'A new version of CHIROVISTA is ready: it opens at your next visit.');
+  assert.equal(await page.locator('#new-build').getAttribute('role'), 'status');
+  assert.equal(await page.title(), firstTitle, 'the reading under way is left alone');
+  await page.click('#take-new-build');
+  await page.waitForFunction(() => document.title.startsWith('Next build: '), null, { timeout: 15000 });
+  await page.waitForFunction(served);
 });
 
 test('a page module or the program that does not arrive is said, with Try again', async (t) => {
@@ -92,12 +178,12 @@ test('a page module or the program that does not arrive is said, with Try again'
   {
     const context = await browser.newContext();
     const page = await context.newPage();
-    await page.route('**/boot.js', (route) => route.abort());
+    await page.route('**/boot.*.js', (route) => route.abort());
     await page.goto(pageAddress());
     await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
     await context.close();
   }
-  for (const part of ['main.js', 'chirovista.wasm', 'chirovista.js']) {
+  for (const part of ['main.*.js', 'chirovista.*.wasm', 'chirovista.*.js']) {
     const context = await browser.newContext();
     const page = await context.newPage();
     const uncaught = [];
@@ -130,7 +216,7 @@ test('a spoilt offline copy of the program is said, and Try again fetches it ane
   await page.evaluate(async () => {
     const name = (await caches.keys()).find((n) => n.startsWith('chirovista-'));
     const cache = await caches.open(name);
-    const key = (await cache.keys()).find((r) => r.url.endsWith('/chirovista.wasm'));
+    const key = (await cache.keys()).find((r) => r.url.endsWith('.wasm'));
     await cache.put(key, new Response(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 9, 9, 9]),
       { headers: { 'Content-Type': 'application/wasm' } }));
   });
@@ -151,7 +237,7 @@ test('on a slow network the loading is shown, with the bytes fetched', async (t)
   const context = await browser.newContext();
   t.after(() => context.close());
   const page = await context.newPage();
-  await page.route('**/chirovista.wasm', async (route) => {
+  await page.route('**/chirovista.*.wasm', async (route) => {
     await new Promise((resolve) => setTimeout(resolve, 2000));
     await route.continue();
   });
@@ -182,7 +268,7 @@ test('the layout holds still as the page and the program load', async (t) => {
     const page = await context.newPage();
     // The program later than the page, as on a slow network: what it
     // brings (the touch keys, the printer's positions) has its room kept.
-    await page.route('**/chirovista.wasm', async (route) => {
+    await page.route('**/chirovista.*.wasm', async (route) => {
       await new Promise((resolve) => setTimeout(resolve, 1500));
       await route.continue();
     });

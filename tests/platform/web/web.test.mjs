@@ -233,14 +233,14 @@ test('a program that cannot load, and a link it cannot read, say so with a way o
   const page = await context.newPage();
   const uncaught = [];
   page.on('pageerror', (e) => uncaught.push(String(e)));
-  await page.route('**/chirovista.wasm', (route) => route.abort());
+  await page.route('**/chirovista.*.wasm', (route) => route.abort());
   await page.goto(pageAddress());
   await page.waitForFunction(() => window.chirovista && window.chirovista.ended);
   assert.match(await page.locator('#status').textContent(), /could not be loaded/);
   assert.ok(await page.locator('#try-again').isVisible());
   assert.deepEqual(uncaught, []);
   // Unblocked, Try again loads it.
-  await page.unroute('**/chirovista.wasm');
+  await page.unroute('**/chirovista.*.wasm');
   await page.click('#try-again');
   await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
   // A bad link: its problem, and Start again without it.
@@ -258,7 +258,8 @@ test('served compressed, installable, and open offline after one visit', async (
   const context = await browser.newContext();
   const first = await context.newPage();
   const served = new Map();
-  first.on('response', (r) => served.set(r.url().split('/').pop().split('?')[0],
+  first.on('response', (r) => served.set(r.url().split('/').pop().split('?')[0]
+    .replace(/\.[0-9a-f]{16}(?=\.)/, ''),
     { type: r.headers()['content-type'], encoding: r.headers()['content-encoding'] }));
   await first.goto(pageAddress());
   await first.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
