@@ -6,6 +6,7 @@
   const status = document.getElementById('status');
   const again = document.getElementById('try-again');
   const loading = document.getElementById('loading');
+  const said = document.getElementById('loading-said');
   let done = false;
   const ours = 'chirovista-';  // the prefix of this site's offline copies
 
@@ -25,8 +26,16 @@
       clearInterval(progress);
       clearTimeout(tooLong);
       loading.hidden = true;
+      said.textContent = '';
+      // Only what works without the program stays: the message, Try again
+      // (with the focus, so that it is said with it) and the paper kept.
+      for (const id of ['screen-box', 'touch-keys']) document.getElementById(id).hidden = true;
+      for (const control of document.getElementById('controls').children) {
+        if (control !== again && control.tagName !== 'H2') control.hidden = true;
+      }
       status.textContent = `The program could not be loaded: ${why}.`;
       again.hidden = false;
+      again.focus();
       again.onclick = () => {
         again.disabled = true;
         (spoilt ? dropCopies() : Promise.resolve()).then(() => location.reload());
@@ -38,24 +47,29 @@
       done = true;
       clearInterval(progress);
       clearTimeout(tooLong);
+      said.textContent = '';
       loading.hidden = true;
     },
     get over() { return done; },
   };
   window.chirovistaLoad = load;
 
-  // After a moment without the program, the loading is shown over the
-  // screen as it goes (not a live region: it changes four times a second).
-  const started = performance.now();
-  const progress = setInterval(() => {
-    if (done || performance.now() - started < 700) return;
+  // After a moment without the program (from the page's first request:
+  // on a slow network this script itself comes late), the loading is said
+  // once, out of sight, and shown over the screen as it goes (not a live
+  // region: it changes four times a second).
+  const tick = () => {
+    if (done || performance.now() < 700) return;
+    if (loading.hidden) said.textContent = 'Loading the program…';
     loading.hidden = false;
     // Counted as they arrive (index.html).
     const fetched = window.chirovistaProgram?.bytes ?? 0;
     loading.textContent = fetched
       ? `Loading the program: ${Math.round(fetched / 1024)} kB fetched…`
       : 'Loading the program…';
-  }, 250);
+  };
+  const progress = setInterval(tick, 250);
+  tick();
 
   // A page module that cannot be had, or that fails as it is read.
   const main = document.getElementById('main-module');

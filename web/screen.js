@@ -6,7 +6,7 @@
 
 // A phone held sideways, as page.css lays it out.
 const SIDEWAYS = window.matchMedia(
-    '(orientation: landscape) and (max-height: 32rem) and (pointer: coarse)');
+    '(orientation: landscape) and (max-height: 32rem) and (min-width: 40rem) and (pointer: coarse)');
 
 export class Screen {
   #canvas = document.getElementById('picture');
@@ -89,13 +89,15 @@ export class Screen {
     if (this.#textView) {
       if (roomW >= roomH) roomW = Math.floor(roomW / 2); else roomH = Math.floor(roomH / 2);
     }
-    const cssW = Math.max(160, Math.min(roomW, Math.floor(roomH * 4 / 3)));
-    const cssH = Math.floor(cssW * 3 / 4);
-    canvas.style.width = cssW + 'px';
-    canvas.style.height = cssH + 'px';
+    // Whole device pixels at exactly 4:3, 4k by 3k: the program letterboxes
+    // any other size, a black column or row along an edge.
     const ratio = window.devicePixelRatio || 1;
-    const w = Math.round(cssW * ratio);
-    const h = Math.round(cssH * ratio);
+    const k = Math.max(Math.ceil(40 * ratio),
+        Math.floor(Math.min(roomW * ratio / 4, roomH * ratio / 3)));
+    const w = 4 * k;
+    const h = 3 * k;
+    canvas.style.width = `${w / ratio}px`;
+    canvas.style.height = `${h / ratio}px`;
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;

@@ -243,3 +243,60 @@ test('at 320 CSS pixels and at 400 % the page fits the width', async (t) => {
     await page.close();
   }
 });
+
+test('on a touch screen every control is 44 x 44 at least, and zoomed in sideways nothing is cut', async (t) => {
+  if (skipped) return t.skip(skipped);
+  // A phone upright and sideways, the same sideways at 200 % (half its
+  // CSS pixels, twice as dense), a tablet.
+  for (const [name, viewport, scale] of [['390x844', { width: 390, height: 844 }, 3],
+    ['844x390', { width: 844, height: 390 }, 3], ['844x390 at 200 %', { width: 422, height: 195 }, 6],
+    ['1024x768', { width: 1024, height: 768 }, 2]]) {
+    const context = await browser.newContext({ viewport, isMobile: true, hasTouch: true,
+      deviceScaleFactor: scale });
+    const page = await context.newPage();
+    await page.goto(pageAddress('&keys=' + encodeURIComponent('{Enter}00000000P{Enter}')));
+    await page.waitForSelector('#printout-notice a');
+    const small = await page.evaluate(() => {
+      const width = document.documentElement.clientWidth;
+      return [...document.querySelectorAll('button, a, label, input')].flatMap((e) => {
+        const box = (e.closest('label') ?? e).getBoundingClientRect();
+        if (!box.width || e.closest('.visually-hidden')) return [];
+        const what = `${e.id || e.textContent.trim() || e.value} ${Math.round(box.width)} x ` +
+            `${Math.round(box.height)} at ${Math.round(box.left)}`;
+        return box.width < 44 || box.height < 44 || box.left < 0 || box.right > width + 0.5 ? [what] : [];
+      });
+    });
+    assert.deepEqual(small, [], `${name}: controls too small or cut`);
+    const overflow = await page.evaluate(() =>
+      document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    assert.ok(overflow <= 0, `${name}: the page scrolls sideways by ${overflow} px`);
+    await context.close();
+  }
+});
+
+test('the screen fills its box at exactly 4:3 in device pixels, at any size', async (t) => {
+  if (skipped) return t.skip(skipped);
+  for (const [width, height, scale] of [[981, 751, 1], [1000, 700, 1.25], [777, 555, 1.5],
+    [1367, 769, 1], [641, 900, 2]]) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
+    const page = await context.newPage();
+    await page.goto(pageAddress());
+    await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
+    const [w, h, boxW, boxH] = await page.evaluate(() => {
+      const canvas = document.getElementById('picture');
+      const box = canvas.getBoundingClientRect();
+      return [canvas.width, canvas.height, box.width * devicePixelRatio, box.height * devicePixelRatio];
+    });
+    assert.equal(w * 3, h * 4, `${width} x ${height} at ${scale}: ${w} x ${h} is not 4:3`);
+    assert.ok(Math.abs(boxW - w) < 1 && Math.abs(boxH - h) < 1,
+        `${width} x ${height} at ${scale}: ${w} x ${h} shown in ${boxW} x ${boxH}`);
+    // The program's picture reaches the canvas's last column.
+    const lit = await page.evaluate(() => {
+      const canvas = document.getElementById('picture');
+      const column = canvas.getContext('2d').getImageData(canvas.width - 1, 0, 1, canvas.height).data;
+      return column.some((v, i) => i % 4 !== 3 && v > 0);
+    });
+    assert.ok(lit, `${width} x ${height} at ${scale}: the last column is black`);
+    await context.close();
+  }
+});

@@ -195,6 +195,11 @@ test('a page module or the program that does not arrive is said, with Try again'
     assert.match(said, /^The program could not be loaded: .*(connection|arrive)/, `${part}: ${said}`);
     assert.doesNotMatch(said, /Error|Abort|ASSERTIONS/, `${part}: in a person's words`);
     assert.deepEqual(uncaught, [], part);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'try-again', part);
+    const shown = await page.locator('#controls button:visible, #controls a:visible, ' +
+        '#controls fieldset:visible, canvas:visible, #touch-keys:visible').evaluateAll(
+        (all) => all.map((e) => e.id || e.textContent));
+    assert.deepEqual(shown, ['try-again'], `${part}: only what works is shown`);
     await page.unroute(`**/${part}`);
     await page.click('#try-again');
     await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
@@ -247,6 +252,36 @@ test('on a slow network the loading is shown, with the bytes fetched', async (t)
   assert.ok(await page.locator('#loading').isVisible());
   await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1);
   assert.ok(await page.locator('#loading').isHidden(), 'the sign goes once the program runs');
+});
+
+test('on slow 3G the page is drawn and the loading said within 1.5 s', async (t) => {
+  if (skipped) return t.skip(skipped);
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    const frame = () => {
+      window.firstFrame = performance.now();
+      window.saidAtFirstFrame = document.getElementById('loading-said')?.textContent ?? '';
+    };
+    requestAnimationFrame(frame);
+  });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 400,
+    downloadThroughput: 50000, uploadThroughput: 50000 });
+  await page.goto(pageAddress(), { waitUntil: 'commit' });
+  await page.waitForFunction(() => window.firstFrame !== undefined, null, { timeout: 10000 });
+  const [first, said] = await page.evaluate(() => [window.firstFrame, window.saidAtFirstFrame]);
+  assert.ok(first < 1500, `the first frame at ${Math.round(first)} ms`);
+  await page.waitForFunction(() => document.getElementById('loading-said').textContent !== '');
+  assert.equal(await page.locator('#loading-said').textContent(), 'Loading the program…');
+  assert.equal(await page.locator('#loading-said').getAttribute('role'), 'status');
+  t.diagnostic(`first frame at ${Math.round(first)} ms, said then: "${said}"`);
+  // And the program runs once it has come, the loading said no more.
+  await page.waitForFunction(() => window.chirovista && window.chirovista.idle >= 1, null,
+      { timeout: 30000 });
+  assert.equal(await page.locator('#loading-said').textContent(), '');
 });
 
 test('with scripts off only the message shows, no button that does nothing', async (t) => {

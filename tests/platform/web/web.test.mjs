@@ -339,10 +339,17 @@ test('the screen and its keys in view on a phone either way, no scrolling at fir
         .filter((r) => r.width < 44 || r.height < 44).length);
     assert.equal(small, 0, `touch keys under 44 x 44 at ${viewport.width} x ${viewport.height}`);
     assert.ok(await phone.locator('#touch-keys button').count() >= 18);
-    // Held sideways, the controls too are in view beside the screen.
+    // Held sideways, the controls are beside the screen: the first in view,
+    // the rest (a finger's size too, which takes more height than there
+    // is) a scroll away, none cut at the side.
     if (viewport.width > viewport.height) {
+      assert.ok(await inView(phone, '#fullscreen'), '#fullscreen in view at 844 x 390');
       for (const id of ['fullscreen', 'mute', 'text-view', 'printer', 'paper-size', 'copy-link']) {
+        await phone.locator(`#${id}`).scrollIntoViewIfNeeded();
         assert.ok(await inView(phone, `#${id}`), `#${id} in view at 844 x 390`);
+        assert.ok(await phone.locator(`#${id}`).evaluate((e) =>
+          e.getBoundingClientRect().left >= document.getElementById('picture')
+              .getBoundingClientRect().right), `#${id} beside the screen at 844 x 390`);
       }
     }
     await context.close();
