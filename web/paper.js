@@ -95,9 +95,9 @@ export class Paper {
     } catch { /* storage refused or spoilt: no paper to give back */ }
     for (const { number, bytes } of Array.isArray(stored) ? stored : []) {
       if (!Number.isInteger(number) || typeof bytes !== 'string') continue;
-      const section = this.#section();
-      const printout = { number, chunks: [fromBase64(bytes)], section };
+      const printout = { number, chunks: [fromBase64(bytes)], section: null };
       this.#render(printout);
+      if (!printout.section) continue;
       this.#kept.push({ number, bytes });
       this.#count = Math.max(this.#count, number);
     }
@@ -112,12 +112,21 @@ export class Paper {
     });
   }
 
-  #section() {
-    const section = document.createElement('section');
-    section.className = 'printout';
-    this.#printouts.append(section);
-    this.#showPaper();
-    return section;
+  // A printout's section, made once it has a sheet to show: a printout
+  // still waiting for its first bytes is no heading to find.
+  #section(printout) {
+    if (!printout.section) {
+      const section = document.createElement('section');
+      section.className = 'printout';
+      const heading = document.createElement('h3');
+      heading.id = `printout-${printout.number}`;
+      section.setAttribute('aria-labelledby', heading.id);
+      section.append(heading, ...this.#buttons(printout, section));
+      this.#printouts.append(section);
+      printout.section = section;
+      this.#showPaper();
+    }
+    return printout.section;
   }
 
   #store() {
@@ -128,7 +137,7 @@ export class Paper {
   }
 
   open() {
-    this.#current = { number: ++this.#count, chunks: [], section: this.#section() };
+    this.#current = { number: ++this.#count, chunks: [], section: null };
     this.#scheduleRender();
   }
 
@@ -149,12 +158,16 @@ export class Paper {
   }
 
   close() {
-    if (this.#current) {
-      this.#render(this.#current);
-      this.#keep(this.#current);
-      this.#notice(this.#current);
-    }
+    const printout = this.#current;
     this.#current = null;
+    if (!printout) return;
+    this.#render(printout);
+    if (printout.section) {
+      this.#keep(printout);
+      this.#notice(printout);
+    } else {
+      this.#count = printout.number - 1;  // nothing printed: its number is free
+    }
   }
 
   // Where the eye is, beside the controls: the printout's arrival, with a
@@ -184,7 +197,7 @@ export class Paper {
       this.#renderPending = false;
       if (this.#current) {
         this.#render(this.#current);
-        this.#keep(this.#current);
+        if (this.#current.section) this.#keep(this.#current);
       }
     });
   }
@@ -201,15 +214,9 @@ export class Paper {
     return button;
   }
 
-  #render(printout) {
-    const sheets = sheetsOf(this.#module, joined(printout.chunks));
-    const { number, section } = printout;
-    section.replaceChildren();
-    const heading = document.createElement('h3');
-    heading.id = `printout-${number}`;
-    section.setAttribute('aria-labelledby', heading.id);
-    heading.textContent = `Printout ${number}, ${sheets.length} ` +
-        (sheets.length === 1 ? 'page' : 'pages');
+  // Print and Download, of the printout's sheets as they stand.
+  #buttons(printout, section) {
+    const { number } = printout;
     // Printed alone: the page's print sheet hides every other printout
     // while this one is marked.
     const print = this.#button('Print', `Print printout ${number}`, () => {
@@ -226,7 +233,7 @@ export class Paper {
     });
     const download = this.#button('Download', `Download printout ${number}`, () => {
       // A form feed between sheets, as a printer takes them.
-      const text = sheets.map((sheet) => sheet + '\n').join('\f');
+      const text = printout.sheets.map((sheet) => sheet + '\n').join('\f');
       const blob = new Blob([text], { type: 'text/plain;charset=utf-8' });
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
@@ -234,16 +241,37 @@ export class Paper {
       link.click();
       URL.revokeObjectURL(link.href);
     });
-    section.append(heading, print, download);
+    return [print, download];
+  }
+
+  // The printout's sheets as its bytes stand: a sheet already shown is
+  // left as it is (a screen reader keeps its place in it), the last one
+  // is filled again as it grows.
+  #render(printout) {
+    const sheets = sheetsOf(this.#module, joined(printout.chunks));
+    printout.sheets = sheets;
+    if (!sheets.length && !printout.section) return;
+    const { number } = printout;
+    const section = this.#section(printout);
+    section.querySelector('h3').textContent = `Printout ${number}, ${sheets.length} ` +
+        (sheets.length === 1 ? 'page' : 'pages');
+    const shown = [...section.querySelectorAll('.sheet')];
+    for (const extra of shown.splice(sheets.length)) extra.remove();
+    printout.filled = (printout.filled ?? []).slice(0, sheets.length);
     sheets.forEach((sheet, i) => {
-      const pre = document.createElement('pre');
-      pre.className = 'sheet';
-      // A sheet wider than a small screen scrolls by itself, by keys too.
-      pre.tabIndex = 0;
-      pre.setAttribute('role', 'group');
-      pre.setAttribute('aria-label', `Printout ${number}, page ${i + 1}`);
+      let pre = shown[i];
+      if (pre && printout.filled[i] === sheet) return;
+      if (!pre) {
+        pre = document.createElement('pre');
+        pre.className = 'sheet';
+        // A sheet wider than a small screen scrolls by itself, by keys too.
+        pre.tabIndex = 0;
+        pre.setAttribute('role', 'group');
+        pre.setAttribute('aria-label', `Printout ${number}, page ${i + 1}`);
+        section.append(pre);
+      }
+      printout.filled[i] = sheet;
       fillSheet(pre, sheet);
-      section.append(pre);
     });
   }
 }

@@ -132,6 +132,10 @@ test('the printer switch keeps the focus; full screen keeps the screen\'s text; 
   await page.waitForFunction(() => document.fullscreenElement === null);
 
   for (const key of '00000000p') await page.keyboard.press(key);
+  // Waiting to print, nothing is on the paper yet: no printout to find.
+  await page.waitForFunction(() => window.chirovista.news().join(' ').includes('READY TO PRINTOUT'));
+  assert.equal(await page.locator('#paper').isHidden(), true, 'no paper before a printout');
+  assert.equal(await page.getByRole('heading', { name: /^Printout/ }).count(), 0);
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.querySelectorAll('.sheet').length > 1);
   const titles = await page.locator('.sheet').first().getByRole('heading', { level: 4 }).allTextContents();
