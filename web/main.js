@@ -88,13 +88,34 @@ function typed(event) {
   keys.push(key);
 }
 screen.field.addEventListener('keydown', typed);
-// Keys typed with the focus nowhere in particular (after a click on the
-// page's margin) are the program's too, and give the screen the focus back.
+// Keys typed after a click on the page's margin (the focus then on nothing
+// in particular) are the program's too, and give the screen the focus back.
+// A screen reader's browse mode leaves the focus on nothing as well, on its
+// own: its keys are its own, and Space or Enter on a choice of the page's
+// (the printer switch, the paper size) chooses it, as a click would.
+let clickedAway = false;
+document.addEventListener('pointerdown', (event) => {
+  clickedAway = !event.target.closest('button, a, input, label, textarea, select, [tabindex]');
+}, true);
+document.addEventListener('focusin', () => { clickedAway = false; });
+function choiceAtCaret() {
+  const at = document.getSelection()?.anchorNode;
+  const element = at?.nodeType === Node.TEXT_NODE ? at.parentElement : at;
+  return element?.closest?.('fieldset label')?.querySelector('input') ?? null;
+}
 // In a control they are the control's: the status line says how to go back.
 document.addEventListener('keydown', (event) => {
   if (event.target === document.body || event.target === document.documentElement) {
-    screen.focus();
-    typed(event);
+    const choice = choiceAtCaret();
+    if (choice && (event.key === ' ' || event.key === 'Enter') && !event.altKey &&
+        !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      choice.focus();
+      if (!choice.checked) choice.click();
+    } else if (clickedAway) {
+      screen.focus();
+      typed(event);
+    }
   } else if (event.target !== screen.field && event.key.length === 1 &&
              event.key !== ' ' && keys.keyOf(event) >= 0 &&
              event.target.closest('#controls, #paper')) {

@@ -113,6 +113,26 @@ test('the printer switch keeps the focus; full screen keeps the screen\'s text; 
   await page.keyboard.press('ArrowLeft');
   assert.equal(await checked(), '0');
   assert.equal(await idle(page), 1, 'no arrow reached the program');
+  // A screen reader's browse mode: the focus on nothing, its caret on a
+  // position's words. Space there moves the switch, which takes the focus;
+  // a key on nothing in particular is not the program's.
+  const caretOn = (words) => page.evaluate((w) => {
+    document.activeElement.blur();
+    const span = [...document.querySelectorAll('#printer label span')].find((e) => e.textContent === w);
+    document.getSelection().collapse(span.firstChild, 1);
+  }, words);
+  await caretOn('off line');
+  await page.keyboard.press(' ');
+  assert.equal(await checked(), '1');
+  assert.equal(await focused(), 'printer:1', 'the switch has the focus');
+  await caretOn('on line');
+  await page.keyboard.press('Enter');
+  assert.equal(await checked(), '0');
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('x');
+  assert.ok(await page.evaluate(() => document.activeElement === document.body),
+      'the focus stays where the screen reader left it');
+  assert.equal(await idle(page), 1, 'no key reached the program');
 
   // In full screen the browser keeps only the full-screen element in the
   // accessibility tree: the screen's text and its news must be in it.
