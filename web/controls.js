@@ -56,11 +56,9 @@ export class Controls {
       radio.checked = i === 0;
       // Arrow keys move along the switch: the focus stays on it, so that
       // the next arrow is the switch's too.
-      // Its words in an element of their own, no blank before them: a
-      // screen reader's caret moving along the switch lands on words.
-      const words = document.createElement('span');
-      words.textContent = module.UTF8ToString(module._cv_paper_switch_label(i));
-      label.append(radio, words);
+      // No blank before its words (the button's margin stands them off):
+      // a screen reader's caret moving along the switch lands on words.
+      label.append(radio, module.UTF8ToString(module._cv_paper_switch_label(i)));
       this.#switch.append(label);
     }
   }

@@ -118,8 +118,8 @@ test('the printer switch keeps the focus; full screen keeps the screen\'s text; 
   // a key on nothing in particular is not the program's.
   const caretOn = (words) => page.evaluate((w) => {
     document.activeElement.blur();
-    const span = [...document.querySelectorAll('#printer label span')].find((e) => e.textContent === w);
-    document.getSelection().collapse(span.firstChild, 1);
+    const label = [...document.querySelectorAll('#printer label')].find((e) => e.textContent === w);
+    document.getSelection().collapse(label.lastChild, 1);
   }, words);
   await caretOn('off line');
   await page.keyboard.press(' ');
