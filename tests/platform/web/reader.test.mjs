@@ -371,8 +371,10 @@ test('with Orca\'s default settings a whole reading is spoken, each change once'
     });
 
 // Firefox with Orca: the live regions (empty until they speak) are in the
-// tree, so that a printout's arrival and the end are said.
-test('with Orca and Firefox the printout and the end are spoken',
+// tree, so that a printout's arrival and the end are said; and the printer
+// switch moves by keyboard and keeps the focus, in whichever mode Orca puts
+// it, with no key sending the focus out of the page.
+test('with Orca and Firefox the switch moves by keyboard, and the printout and the end are spoken',
     { timeout: 180000 }, async (t) => {
       const missing = ['orca', 'speech-dispatcher', 'Xvfb', 'xdotool', 'dbus-daemon', 'firefox-esr']
           .filter((tool) => !has(tool));
@@ -387,10 +389,46 @@ test('with Orca and Firefox the printout and the end are spoken',
         args: ['--width=1200', '--height=950'] });
       t.after(() => browser.close());
       const page = await browser.newPage();
-      const from = desk.said().length;
-      await page.goto(pageAddress('&keys=' + encodeURIComponent('{Enter}00000000P{Enter}')));
+      await page.goto(pageAddress('&keys=' + encodeURIComponent('{Enter}00000000')));
       execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'firefox',
         'windowfocus', '--sync', '%1'], { env: { ...process.env, ...desk.env } });
+      await page.waitForFunction(() => document.getElementById('screen-news').textContent
+          .includes('PRINT TO SCREEN OR PRINTER'), { timeout: 60000 });
+      await page.focus('#screen');
+      const focused = () => focusedOn(page);
+      const keys = async (...names) => {
+        for (const name of names) {
+          desk.key(name);
+          await pause(300);
+        }
+      };
+      // To the switch, off line and on line again, by keyboard.
+      await keys('Tab', 'Tab', 'Tab', 'Tab');
+      assert.equal(await focused(), 'printer:0');
+      // Orca's browse mode: the arrows move its caret along the switch's
+      // words (never a blank), and Space chooses the position it is on.
+      const caretIn = () => page.evaluate(() => {
+        const at = document.getSelection().anchorNode;
+        return (at?.nodeType === Node.TEXT_NODE ? at.parentElement : at)?.closest?.('label')
+            ?.textContent ?? '';
+      });
+      for (const [move, words, position] of [['Right', 'off line', '1'], ['Left', 'on line', '0']]) {
+        const before = desk.said().length;
+        for (let i = 0; i < 16 && await caretIn() !== words && await printerAt(page) !== position; ++i) {
+          await keys(move);
+        }
+        assert.doesNotMatch(desk.said().slice(before), /blank/, `${move} along the switch`);
+        if (await printerAt(page) !== position) await keys('space');
+        await page.waitForFunction((p) => document.querySelector('input[name="printer"]:checked')
+            .value === p, { timeout: 5000 }, position);
+        assert.equal(await focused(), `printer:${position}`, `after ${move}, the switch has the focus`);
+      }
+      // Back to the screen; the focus never left the page.
+      await keys('shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab');
+      assert.equal(await focused(), 'screen');
+      assert.equal(await page.evaluate(() => document.hasFocus()), true, 'the page kept the focus');
+      const from = desk.said().length;
+      await keys('p', 'Return');
       await page.waitForFunction(() => document.querySelector('#printout-notice a') !== null,
           { timeout: 60000 });
       const notice = await page.$eval('#printout-notice', (e) => e.textContent);
