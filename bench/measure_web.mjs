@@ -35,9 +35,12 @@ canvas.focus();
 // The same, drawn once the program's wasm has arrived and compiled (as
 // the page compiles it, from its first byte), at /wasm-floor.html: the
 // least a page that runs this program can do before its first frame.
+// The program's wasm, by the name its contents give it.
+const WASM = fs.readdirSync(site).find((n) => /^chirovista\.[0-9a-f]{16}\.wasm$/.test(n));
+if (!WASM) throw new Error(`no chirovista.HASH.wasm in ${site}`);
 const WASM_FLOOR = FLOOR.replace('<title>floor</title>', '<title>wasm floor</title>')
   .replace('draw();\ncanvas.focus();',
-    "WebAssembly.compileStreaming(fetch('chirovista.wasm')).then(() => { draw(); canvas.focus(); });");
+    `WebAssembly.compileStreaming(fetch('${WASM}')).then(() => { draw(); canvas.focus(); });`);
 if (WASM_FLOOR.includes('draw();\ncanvas.focus();')) throw new Error('the wasm floor page was not made');
 // Served from a thread of its own, as a host's server is a process of its
 // own: on this one it would wait behind the browser driver's work, and the

@@ -136,6 +136,8 @@ test('a returning visitor has the next build at the next visit, fetching only wh
   t.diagnostic(`the next build fetched ${fetched.map((a) => `${a.path} ${a.bytes} B`).join(', ')}`);
 
   from = logLength(log);
+  // From the worker's copy alone, the browser's cache emptied.
+  await (await context.newCDPSession(page)).send('Network.clearBrowserCache');
   await context.setOffline(true);
   await page.goto(base);
   await page.waitForFunction(served);
@@ -225,6 +227,8 @@ test('a spoilt offline copy of the program is said, and Try again fetches it ane
     await cache.put(key, new Response(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 9, 9, 9]),
       { headers: { 'Content-Type': 'application/wasm' } }));
   });
+  // The browser's own cache, which would give the sound one, emptied too.
+  await (await context.newCDPSession(page)).send('Network.clearBrowserCache');
   await context.setOffline(true);
   await page.reload();
   await page.waitForSelector('#try-again:not([hidden])');
