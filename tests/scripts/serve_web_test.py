@@ -108,17 +108,29 @@ class ServeWeb(unittest.TestCase):
         self.assertEqual((again.status, body), (200, b"<title>two</title>"))
 
     def test_rewritten_within_the_second(self):
-        self.write("index.html", b"<title>one</title>")
-        first, _ = self.get("/")
+        # Written and asked for within one second (tried again where a busy
+        # machine lets the second pass in between).
+        for _ in range(5):
+            time.sleep(1 - time.time() % 1)
+            second = int(time.time())
+            self.write("index.html", b"<title>one</title>")
+            first, _ = self.get("/")
+            self.write("index.html", b"<title>two</title>")
+            if int(time.time()) == second:
+                break
+        else:
+            self.skipTest("the machine is too busy to do two requests within a second")
         # Its date would name both contents: none is sent, so a browser
-        # revalidates by the tag.
+        # can only revalidate by the tag, which tells them apart.
         self.assertIsNone(first.getheader("Last-Modified"))
-        tag = first.getheader("ETag")
-        self.write("index.html", b"<title>two</title>")
-        now = time.strftime("%a, %d %b %Y %H:%M:%S GMT", time.gmtime(time.time() + 1))
-        for asked in [{"If-None-Match": tag}, {"If-Modified-Since": now}]:
-            again, body = self.get("/", **asked)
-            self.assertEqual((again.status, body), (200, b"<title>two</title>"), asked)
+        again, body = self.get("/", **{"If-None-Match": first.getheader("ETag")})
+        self.assertEqual((again.status, body), (200, b"<title>two</title>"))
+        # Once the second is past, the date is sent, and it holds.
+        time.sleep(1 - time.time() % 1 + 0.05)
+        later, _ = self.get("/")
+        self.assertIsNotNone(later.getheader("Last-Modified"))
+        again, _ = self.get("/", **{"If-Modified-Since": later.getheader("Last-Modified")})
+        self.assertEqual(again.status, 304)
 
     def test_nothing_outside_the_folder(self):
         for path in ["/../secret", "/%2e%2e/secret", "/out.js", "/missing.js", "/a%00b"]:

@@ -133,18 +133,18 @@ ScreenReaderWatch::ScreenReaderWatch(void (*changed)())
   }
   dbus_connection_flush(bus_->connection);
   enabled_.store(AskEnabled(bus_->connection));
-  stop_fd_ = eventfd(0, EFD_CLOEXEC);
-  if (stop_fd_ < 0) return;
+  stop_fd_.reset(eventfd(0, EFD_CLOEXEC));
+  if (!stop_fd_) return;
   thread_ = std::thread([this] { Follow(); });
 }
 
 ScreenReaderWatch::~ScreenReaderWatch() {
   if (thread_.joinable()) {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written =
+        write(stop_fd_.get(), &one, sizeof one);
     thread_.join();
   }
-  if (stop_fd_ >= 0) close(stop_fd_);
 }
 
 void ScreenReaderWatch::Follow() {
@@ -169,7 +169,7 @@ void ScreenReaderWatch::Follow() {
         changed_();
       }
     }
-    pollfd fds[2] = {{bus_fd, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    pollfd fds[2] = {{bus_fd, POLLIN, 0}, {stop_fd_.get(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) continue;
     if ((fds[1].revents & POLLIN) != 0) return;
     dbus_connection_read_write(connection, 0);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/host/fd.h"
+
 namespace chirovista {
 
 class ScreenReaderWatch {
@@ -28,7 +30,7 @@ class ScreenReaderWatch {
   void (*changed_)();
   std::atomic<bool> enabled_{false};
   std::unique_ptr<Bus> bus_;
-  int stop_fd_ = -1;  // written to end the watch
+  Fd stop_fd_;  // written to end the watch
   std::thread thread_;
 };
 

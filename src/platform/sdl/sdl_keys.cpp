@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_keys.h"
 
+#include <SDL.h>
+
 #include <array>
 #include <optional>
 

@@ -1,11 +1,12 @@
 // The keys an SDL keyboard event gives the program.
 #pragma once
 
-#include <SDL.h>
-
 #include <vector>
 
 #include "platform/devices/keys.h"
+
+// SDL's own, declared here so that SDL's headers stay in the .cpp files.
+union SDL_Event;
 
 namespace chirovista {
 

@@ -302,8 +302,31 @@ TEST(PrinterTargets, AJobCutShortEndsItsCommandBeforeItsInputEnds) {
   EXPECT_FALSE(std::filesystem::exists(child));
 }
 
+// A print command that does not end by itself: its process id written
+// down, so that the test ends it rather than leave it behind (holding the
+// test runner's output until it ends).
+class EndlessCommand {
+ public:
+  std::vector<std::string> argv() const {
+    return {"sh", "-c", "echo $$ >" + pid_file_ + "; exec sleep 30"};
+  }
+  ~EndlessCommand() {
+    for (int i = 0; i < 200 && !std::filesystem::exists(pid_file_); ++i) {
+      ::usleep(5'000);
+    }
+    std::ifstream in(pid_file_);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) ::kill(pid, SIGKILL);
+  }
+
+ private:
+  testing::ScratchDir dir_;
+  std::string pid_file_ = dir_ / "pid";
+};
+
 TEST(PrinterTargets, CommandThatDoesNotEndIsLeftRunning) {
-  CommandTarget slow({"sleep", "5"}, nullptr,
+  const EndlessCommand endless;
+  CommandTarget slow(endless.argv(), nullptr,
                      PrinterWaits{kNotReadyTimeoutMs, /*printout_ms=*/100});
   slow.Open();
   const auto start = std::chrono::steady_clock::now();
@@ -314,7 +337,8 @@ TEST(PrinterTargets, CommandThatDoesNotEndIsLeftRunning) {
 
 TEST(PrinterTargets, ASignalEndsTheWaitForACommand) {
   WakingInterrupt interrupt;
-  CommandTarget slow({"sleep", "5"}, &interrupt);
+  const EndlessCommand endless;
+  CommandTarget slow(endless.argv(), &interrupt);
   slow.Open();
   std::thread raise([&] {
     ::usleep(100'000);

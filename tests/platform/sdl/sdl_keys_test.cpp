@@ -1,6 +1,7 @@
 // What the window's keyboard events give the program.
 #include "platform/sdl/sdl_keys.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
