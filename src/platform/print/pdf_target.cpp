@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/devices/message.h"
 #include "platform/host/fd.h"
 #include "platform/host/waits.h"
 #include "platform/print/pdf_font.h"
@@ -297,7 +298,9 @@ Delivery PdfTarget::Finish() {
   if (delivery.outcome == Delivery::Outcome::kDelivered && !path_.empty()) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(path_, ec);
-    delivery.where = ec ? path_ : absolute.string();
+    // A name may hold any byte but '/' and NUL: shown, not sent to the
+    // terminal as it is.
+    delivery.where = Printable(ec ? path_ : absolute.string(), kShownPathBytes);
   }
   Close();
   return delivery;

@@ -174,6 +174,15 @@ TEST_F(PdfPrintout, ALaterPrintoutNeverOverwritesAnEarlierOne) {
             "chirovista: the printout went to " + (dir / "out-2.pdf") + "\n");
   EXPECT_EQ(ReadWholeFile(dir / "out.pdf"), first);
   EXPECT_TRUE(std::filesystem::exists(dir / "out-2.pdf"));
+  // A name with a line end, an escape and a bell is made as it is, and
+  // shown in printable form: nothing of it reaches the terminal raw.
+  const ChildResult odd = RunChild(
+      {"--headless", "--keys", script, "--printer", "n\nx\x1b]0;t\a.pdf"},
+      dir.path());
+  EXPECT_EQ(odd.status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "n\nx\x1b]0;t\a.pdf"));
+  EXPECT_EQ(odd.err, "chirovista: the printout went to " + dir.path() +
+                         "/n\\x0ax\\x1b]0;t\\x07.pdf\n");
   // A missing directory is a printer that is not there.
   const ChildResult missing =
       RunChild({"--headless", "--keys", MarksScript({}) + "P{Esc}", "--printer",
