@@ -117,7 +117,6 @@ console.log(`a warm load asks for: ${warmAsked.map((a) => `${a.path} (${a.status
     .replace(new RegExp(`\\['${sheet.replaceAll('.', '\\.')}', '[0-9a-f]+'\\]`), `['${newSheet}', '${sheetDigest}']`)
     .replace(`['./', '${oldPage}']`, `['./', '${digest(index)}']`));
   const from = lines().length;
-  await visit(warm);
   const page = await warm.newPage();
   await page.goto(address);
   for (let i = 0; i < 100 && !(await page.evaluate(() => caches.keys())).includes('chirovista-another'); ++i) {
@@ -127,7 +126,7 @@ console.log(`a warm load asks for: ${warmAsked.map((a) => `${a.path} (${a.status
   await page.close();
   const fetched = since(from).filter((a) => a.status === 200);
   const total = fetched.reduce((n, a) => n + a.bytes, 0);
-  console.log(`after a build that changes one file, the visitor fetches ${total} B: ` +
+  console.log(`after a build that changes one file, the next visit fetches ${total} B: ` +
     fetched.map((a) => `${a.path} ${a.bytes} B`).join(', '));
 }
 await browser.close();

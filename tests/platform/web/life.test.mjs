@@ -133,6 +133,7 @@ test('a returning visitor has the next build at the next visit, fetching only wh
   assert.deepEqual([...new Set(fetched.map((a) => a.path))].sort(),
       ['/', `/${newSheet}`, '/sw.js'], 'only what changed is fetched');
   assert.equal(fetched.filter((a) => a.path === `/${newSheet}`).length, 1);
+  assert.equal(fetched.filter((a) => a.path === '/').length, 1, 'the page once: its worker takes the one the visit had');
   t.diagnostic(`the next build fetched ${fetched.map((a) => `${a.path} ${a.bytes} B`).join(', ')}`);
 
   from = logLength(log);
