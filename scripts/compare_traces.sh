@@ -22,27 +22,33 @@ scripts=(
   "no-ega:{Enter}"
 )
 
+# The RGB pixels of a trace PNG: 8-bit RGB, or a palette of 1 to 8 bits a
+# pixel, as any encoder of the program's has written them.
 pixels() {
   python3 - "$1" <<'EOF'
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
-pos, idat, width, height = 8, b"", 0, 0
+pos, idat, width, height, depth, kind, palette = 8, b"", 0, 0, 8, 2, b""
 while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    length, name = struct.unpack(">I4s", data[pos:pos + 8])
     body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        width, height = struct.unpack(">II", body[:8])
-    elif kind == b"IDAT":
+    if name == b"IHDR":
+        width, height, depth, kind = struct.unpack(">IIBB", body[:10])
+    elif name == b"PLTE":
+        palette = body
+    elif name == b"IDAT":
         idat += body
     pos += 12 + length
-raw, stride, out, prev = zlib.decompress(idat), width * 3, bytearray(), bytearray(width * 3)
+step = 3 if kind == 2 else 1
+stride = width * 3 if kind == 2 else (width * depth + 7) // 8
+raw, rows, prev = zlib.decompress(idat), [], bytearray(stride)
 for y in range(height):
     f = raw[y * (stride + 1)]
     row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
     for i in range(stride):
-        a = row[i - 3] if i >= 3 else 0
+        a = row[i - step] if i >= step else 0
         b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
+        c = prev[i - step] if i >= step else 0
         if f == 1: row[i] = (row[i] + a) & 255
         elif f == 2: row[i] = (row[i] + b) & 255
         elif f == 3: row[i] = (row[i] + (a + b) // 2) & 255
@@ -51,8 +57,17 @@ for y in range(height):
             pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
             pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
             row[i] = (row[i] + pred) & 255
-    out += row
+    rows.append(row)
     prev = row
+out = bytearray()
+for row in rows:
+    if kind == 2:
+        out += row
+        continue
+    per = 8 // depth
+    for x in range(width):
+        index = (row[x // per] >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1)
+        out += palette[3 * index:3 * index + 3]
 sys.stdout.buffer.write(struct.pack(">II", width, height) + bytes(out))
 EOF
 }

@@ -118,6 +118,11 @@ TEST_F(CommandLine, HeadlessRunWritesTraceAndAppendsThePrintout) {
   ASSERT_NE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr), 0);
   ASSERT_EQ(png.width, 640u);
   ASSERT_EQ(png.height, 350u);
+  // Written as colour numbers: a palette of 16, four bits a pixel.
+  const std::string header = ReadFile(trace + "/screen-0001.png").substr(0, 26);
+  EXPECT_EQ(header.substr(12, 4), "IHDR");
+  EXPECT_EQ(header[24], 4) << "bit depth";
+  EXPECT_EQ(header[25], 3) << "colour type: palette";
   auto at = [&](int x, int y) {
     const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
     return std::array<int, 3>{p[0], p[1], p[2]};

@@ -45,10 +45,14 @@ int CellCode(const Display& display, int row, int col, int* colour) noexcept {
   // One mask a colour: the cell's pixels of that colour.
   std::array<Glyph, 16> masks{};
   std::array<int, 16> counts{};
+  const std::uint8_t* top = display.pixels().data() +
+                            static_cast<std::size_t>(y0) * Display::kWidth +
+                            static_cast<std::size_t>(x0);
   for (int r = 0; r < kCellHeight; ++r) {
+    const std::uint8_t* line =
+        top + static_cast<std::size_t>(r) * Display::kWidth;
     for (int c = 0; c < kCellWidth; ++c) {
-      const auto pixel =
-          static_cast<std::size_t>(display.Pixel(x0 + c, y0 + r));
+      const std::size_t pixel = line[c] & 15U;
       masks[pixel][static_cast<std::size_t>(r)] |=
           static_cast<std::uint8_t>(0x80U >> c);
       ++counts[pixel];
@@ -57,25 +61,28 @@ int CellCode(const Display& display, int row, int col, int* colour) noexcept {
   if (colour != nullptr) *colour = 0;
   if (counts[0] == kCellWidth * kCellHeight) return ' ';
   // The glyph is drawn in one colour over whatever else is there: try the
-  // colours from the fewest pixels up, ties in colour order, colour 0 (the
-  // background) last. Sorted in place: fifteen items, nothing allocated.
+  // colours the cell has from the fewest pixels up, ties in colour order,
+  // colour 0 (the background) last. Sorted in place: a few items, nothing
+  // allocated.
   std::array<int, 16> order{};
-  for (int c = 0; c < 16; ++c)
-    order[static_cast<std::size_t>(c)] = (c + 1) % 16;
+  std::size_t present = 0;
+  for (int c = 1; c < 16; ++c) {
+    if (counts[static_cast<std::size_t>(c)] != 0) order[present++] = c;
+  }
   const auto fewer = [&](int a, int b) {
     return counts[static_cast<std::size_t>(a)] <
            counts[static_cast<std::size_t>(b)];
   };
-  for (std::size_t i = 1; i + 1 < order.size(); ++i) {
+  for (std::size_t i = 1; i < present; ++i) {
     const int item = order[i];
     std::size_t j = i;
     for (; j > 0 && fewer(item, order[j - 1]); --j) order[j] = order[j - 1];
     order[j] = item;
   }
-  for (const int drawn : order) {
-    const auto index = static_cast<std::size_t>(drawn);
-    if (counts[index] == 0) continue;
-    const Glyph& mask = masks[index];
+  if (counts[0] != 0) order[present++] = 0;
+  for (std::size_t k = 0; k < present; ++k) {
+    const int drawn = order[k];
+    const Glyph& mask = masks[static_cast<std::size_t>(drawn)];
     const auto& glyphs = GlyphIndex();
     const std::uint64_t hash = Hash(mask);
     for (auto it = std::lower_bound(glyphs.begin(), glyphs.end(),

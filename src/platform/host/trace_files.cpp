@@ -177,28 +177,27 @@ void DirectoryTrace::Screen(int n, const Display& display) {
 }
 
 bool WritePng(std::FILE* file, const Display& display) {
-  std::array<Rgb, 16> shown{};
-  for (std::size_t c = 0; c < shown.size(); ++c) {
-    shown[c] = EgaRgb(display.palette()[c]);
-  }
-  const std::vector<std::uint8_t>& pixels = display.pixels();
-  std::vector<png_byte> rgb(pixels.size() * 3);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const Rgb& colour = shown[pixels[i]];
-    rgb[3 * i] = colour.r;
-    rgb[3 * i + 1] = colour.g;
-    rgb[3 * i + 2] = colour.b;
+  // A picture of colour numbers: a palette of the 16 shown colours and
+  // four bits a pixel, written straight from the framebuffer.
+  std::array<png_byte, 16 * 3> colormap{};
+  for (std::size_t c = 0; c < 16; ++c) {
+    const Rgb colour = EgaRgb(display.palette()[c]);
+    colormap[3 * c] = colour.r;
+    colormap[3 * c + 1] = colour.g;
+    colormap[3 * c + 2] = colour.b;
   }
   // The simplified interface keeps libpng's error jumps inside libpng.
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = Display::kWidth;
   image.height = Display::kHeight;
-  image.format = PNG_FORMAT_RGB;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 16;
   // Speed over size: a trace writes one picture per idle point.
   image.flags = PNG_IMAGE_FLAG_FAST;
   const bool written =
-      png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+      png_image_write_to_stdio(&image, file, 0, display.pixels().data(), 0,
+                               colormap.data()) != 0;
   png_image_free(&image);
   return written;
 }

@@ -16,29 +16,41 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-web-'));
 
 // ---- The headless run of the same keys. ----
 
-// The RGB bytes of a PNG the trace wrote (8-bit RGB, any filter).
+// The RGB bytes of a PNG the trace wrote: 8-bit RGB, or a palette of 1,
+// 2, 4 or 8 bits a pixel; any filter, no interlace.
 export function pngPixels(file) {
   const data = fs.readFileSync(file);
-  let pos = 8, width = 0, height = 0;
+  let pos = 8, width = 0, height = 0, depth = 8, kind = 2, palette = null;
   const idat = [];
   while (pos < data.length) {
     const length = data.readUInt32BE(pos);
-    const kind = data.toString('latin1', pos + 4, pos + 8);
+    const name = data.toString('latin1', pos + 4, pos + 8);
     const body = data.subarray(pos + 8, pos + 8 + length);
-    if (kind === 'IHDR') { width = body.readUInt32BE(0); height = body.readUInt32BE(4); }
-    if (kind === 'IDAT') idat.push(body);
+    if (name === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      depth = body[8];
+      kind = body[9];
+      if (body[12] !== 0) throw new Error(`${file}: interlaced`);
+    }
+    if (name === 'PLTE') palette = body;
+    if (name === 'IDAT') idat.push(body);
     pos += 12 + length;
   }
+  if (!(kind === 2 && depth === 8) && !(kind === 3 && palette)) {
+    throw new Error(`${file}: colour type ${kind} at ${depth} bits is not a trace's`);
+  }
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * 3;
-  const out = Buffer.alloc(stride * height);
+  const pixelBytes = kind === 2 ? 3 : 1;  // for the filters: at least a byte
+  const stride = Math.ceil(width * (kind === 2 ? 24 : depth) / 8);
+  const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let i = 0; i < stride; ++i) {
-      const a = i >= 3 ? out[y * stride + i - 3] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + i] : 0;
-      const c = i >= 3 && y > 0 ? out[(y - 1) * stride + i - 3] : 0;
+      const a = i >= pixelBytes ? rows[y * stride + i - pixelBytes] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = i >= pixelBytes && y > 0 ? rows[(y - 1) * stride + i - pixelBytes] : 0;
       let v = row[i];
       if (filter === 1) v += a;
       else if (filter === 2) v += b;
@@ -47,7 +59,18 @@ export function pngPixels(file) {
         const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
         v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
-      out[y * stride + i] = v & 255;
+      rows[y * stride + i] = v & 255;
+    }
+  }
+  if (kind === 2) return rows;
+  const out = Buffer.alloc(width * height * 3);
+  const perByte = 8 / depth;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const byte = rows[y * stride + Math.floor(x / perByte)];
+      const shift = 8 - depth * (x % perByte + 1);
+      const index = (byte >> shift) & ((1 << depth) - 1);
+      palette.copy(out, (y * width + x) * 3, index * 3, index * 3 + 3);
     }
   }
   return out;
