@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 #include "platform/ega/cp437.h"
@@ -11,6 +13,16 @@ namespace chirovista {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// The pixels a byte of a mask holds (a table: without the processor's own
+// instruction, a count is a call into the compiler's library).
+constexpr auto kBitsIn = [] {
+  std::array<std::uint8_t, 256> bits{};
+  for (std::size_t i = 1; i < bits.size(); ++i) {
+    bits[i] = static_cast<std::uint8_t>(bits[i / 2] + (i & 1U));
+  }
+  return bits;
+}();
 
 std::uint64_t Hash(const Glyph& glyph) {
   std::uint64_t h = 1469598103934665603ULL;
@@ -48,14 +60,32 @@ int CellCode(const Display& display, int row, int col, int* colour) noexcept {
   const std::uint8_t* top = display.pixels().data() +
                             static_cast<std::size_t>(y0) * Display::kWidth +
                             static_cast<std::size_t>(x0);
+  static_assert(kCellWidth == 8, "a cell's row is read as one 64-bit word");
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   for (int r = 0; r < kCellHeight; ++r) {
     const std::uint8_t* line =
         top + static_cast<std::size_t>(r) * Display::kWidth;
-    for (int c = 0; c < kCellWidth; ++c) {
-      const std::size_t pixel = line[c] & 15U;
-      masks[pixel][static_cast<std::size_t>(r)] |=
-          static_cast<std::uint8_t>(0x80U >> c);
-      ++counts[pixel];
+    // The row's eight pixels, the leftmost in the low byte; then, a colour
+    // at a time, the pixels of that colour found all at once: bytes that
+    // are zero after an exclusive or with it, their high bits gathered
+    // into a mask whose top bit is the leftmost pixel.
+    std::uint64_t word = 0;
+    for (int c = 0; c < 8; ++c) {
+      word |= static_cast<std::uint64_t>(line[c] & 15U) << (8 * c);
+    }
+    unsigned left = 0xFFU;  // the pixels not yet given a colour
+    while (left != 0) {
+      const int first = std::countl_zero(static_cast<std::uint8_t>(left));
+      const std::size_t pixel = line[first] & 15U;
+      const std::uint64_t diff = word ^ (std::uint64_t{pixel} * kOnes);
+      const std::uint64_t zero = ~(((diff & kLow7) + kLow7) | diff | kLow7);
+      const auto bits =
+          static_cast<unsigned>(((zero >> 7U) * 0x8040201008040201ULL) >> 56U);
+      masks[pixel][static_cast<std::size_t>(r)] =
+          static_cast<std::uint8_t>(bits);
+      counts[pixel] += kBitsIn[bits];
+      left &= ~bits;
     }
   }
   if (colour != nullptr) *colour = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csetjmp>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -176,30 +177,57 @@ void DirectoryTrace::Screen(int n, const Display& display) {
   }
 }
 
+namespace {
+
+constexpr std::size_t kPackedRow = Display::kWidth / 2;  // two pixels a byte
+
+// libpng reports an error by a long jump back to its setjmp: nothing here
+// has a destructor for the jump to skip.
+bool WritePackedPng(std::FILE* file, const png_byte* rows,
+                    const png_color* palette) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, Display::kWidth, Display::kHeight, 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, 16);
+  // Speed over size: a trace writes one picture per idle point, and the
+  // screen's runs of one colour need no filter to pack well.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  for (int y = 0; y < Display::kHeight; ++y) {
+    png_write_row(png, rows + static_cast<std::size_t>(y) * kPackedRow);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool WritePng(std::FILE* file, const Display& display) {
   // A picture of colour numbers: a palette of the 16 shown colours and
-  // four bits a pixel, written straight from the framebuffer.
-  std::array<png_byte, 16 * 3> colormap{};
-  for (std::size_t c = 0; c < 16; ++c) {
+  // four bits a pixel, packed straight from the framebuffer.
+  std::array<png_color, 16> palette{};
+  for (std::size_t c = 0; c < palette.size(); ++c) {
     const Rgb colour = EgaRgb(display.palette()[c]);
-    colormap[3 * c] = colour.r;
-    colormap[3 * c + 1] = colour.g;
-    colormap[3 * c + 2] = colour.b;
+    palette[c] = {colour.r, colour.g, colour.b};
   }
-  // The simplified interface keeps libpng's error jumps inside libpng.
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = Display::kWidth;
-  image.height = Display::kHeight;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 16;
-  // Speed over size: a trace writes one picture per idle point.
-  image.flags = PNG_IMAGE_FLAG_FAST;
-  const bool written =
-      png_image_write_to_stdio(&image, file, 0, display.pixels().data(), 0,
-                               colormap.data()) != 0;
-  png_image_free(&image);
-  return written;
+  const std::uint8_t* pixel = display.pixels().data();
+  std::vector<png_byte> rows(kPackedRow * Display::kHeight);
+  for (png_byte& packed : rows) {
+    packed = static_cast<png_byte>((pixel[0] & 15U) << 4U | (pixel[1] & 15U));
+    pixel += 2;
+  }
+  return WritePackedPng(file, rows.data(), palette.data());
 }
 
 }  // namespace chirovista
