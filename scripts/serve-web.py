@@ -190,6 +190,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser closing a kept connection is no fault of the server's.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     args = sys.argv[1:]
     log = None
@@ -203,12 +213,11 @@ def main():
     Handler.folder = os.path.realpath(args[0])
     Handler.log_file = log
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", int(args[1])), Handler)
+        server = Server(("127.0.0.1", int(args[1])), Handler)
     except OSError as error:
         print(f"serve-web.py: cannot listen on 127.0.0.1:{args[1]}: {error.strerror}",
               file=sys.stderr)
         return 1
-    server.daemon_threads = True
     print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()

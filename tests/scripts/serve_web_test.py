@@ -28,7 +28,7 @@ class ServeWeb(unittest.TestCase):
         os.symlink(os.path.join(self.dir, "secret"), os.path.join(self.site, "out.js"))
         self.log = os.path.join(self.dir, "log")
         self.server = subprocess.Popen([sys.executable, SERVER, self.site, "0", "--log", self.log],
-                                       stdout=subprocess.PIPE, text=True)
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         address = self.server.stdout.readline().strip()
         self.port = int(address.rsplit(":", 1)[1].strip("/"))
         self.connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
@@ -36,7 +36,9 @@ class ServeWeb(unittest.TestCase):
     def tearDown(self):
         self.connection.close()
         self.server.kill()
-        self.server.wait()
+        _, said = self.server.communicate(timeout=10)
+        # Nothing on stderr: no traceback for a peer that went, nor any other.
+        self.assertEqual(said, "")
         subprocess.run(["rm", "-rf", self.dir], check=True)
 
     def write(self, name, data, mtime=None):
@@ -142,6 +144,17 @@ class ServeWeb(unittest.TestCase):
         self.write("sub/index.html", b"sub")
         answer, _ = self.get("/sub")
         self.assertEqual((answer.status, answer.getheader("Location")), (301, "/sub/"))
+
+    def test_a_peer_that_goes_is_no_error(self):
+        import socket
+        for _ in range(3):
+            peer = socket.create_connection(("127.0.0.1", self.port), timeout=10)
+            peer.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+            peer.recv(10)
+            peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+            peer.close()  # a reset, mid-answer
+        answer, _ = self.get("/")
+        self.assertEqual(answer.status, 200)
 
     def test_bad_arguments(self):
         for args in [[], [self.site], [self.site, "x"], [os.path.join(self.dir, "nope"), "0"]]:
