@@ -13,6 +13,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitScriptUsedUp = 3;
 inline constexpr int kExitSighup = 129;
 inline constexpr int kExitSigint = 130;
+inline constexpr int kExitSigquit = 131;
 inline constexpr int kExitSigterm = 143;
 
 struct ProgramEnd {
