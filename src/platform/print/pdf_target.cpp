@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 #include "platform/devices/message.h"
 #include "platform/host/fd.h"
@@ -38,6 +40,52 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A hidden copy's name says whose it is: `.chirovista-PID-RANDOM` (with
+// `.pdf` when it is a page's copy), so that a later run can tell a copy a
+// killed run left behind from one a running run is using.
+std::string HiddenPrefix() {
+  return "/.chirovista-" + std::to_string(::getpid()) + "-";
+}
+
+// The process a hidden copy's name gives, or 0 for a name of another form.
+pid_t OwnerOf(std::string_view name) {
+  constexpr std::string_view kStart = ".chirovista-";
+  if (!name.starts_with(kStart)) return 0;
+  name.remove_prefix(kStart.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
+  pid_t pid = 0;
+  for (const char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  std::string_view rest = name.substr(dash + 1);
+  if (rest.ends_with(".pdf")) rest.remove_suffix(4);
+  if (rest.size() < 6 || rest.size() > 10) return 0;
+  for (const char c : rest) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+          (c >= '0' && c <= '9'))) {
+      return 0;
+    }
+  }
+  return pid;
+}
+
+// Removes from `folder` the hidden copies of runs that no longer live; a
+// copy of a live process, or of one this run cannot ask about, stays.
+void RemoveCopiesLeftBehind(const std::string& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t owner = OwnerOf(name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == -1 && errno == ESRCH) {
+      ::unlink(it->path().c_str());
+    }
+  }
+}
+
 }  // namespace
 
 PdfTarget::PdfTarget(const std::string& path, Paper paper, std::string font)
@@ -50,6 +98,7 @@ PdfTarget::~PdfTarget() { Close(); }
 
 void PdfTarget::Open() {
   if (open_) return;
+  RemoveCopiesLeftBehind(folder_);
   // The first page's file, unnamed until the page is in it: a printout
   // cut short before it leaves nothing behind. Made now, so that a folder
   // that takes no file is a printer that is not ready.
@@ -67,7 +116,7 @@ PdfTarget::PageFile PdfTarget::NewFile() const {
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
   }
-  std::string name = folder_ + "/.chirovista-XXXXXX";
+  std::string name = folder_ + HiddenPrefix() + "XXXXXX";
   page.fd.reset(::mkostemp(name.data(), O_CLOEXEC));
   if (!page.fd) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
   ::fchmod(page.fd.get(), 0644);
@@ -120,7 +169,7 @@ void PdfTarget::Replace(PageFile& page) {
     // is the only one in which the program's end would leave it there.
     std::random_device random;
     for (int tries = 0; page.name.empty(); ++tries) {
-      std::string name = folder_ + "/.chirovista-";
+      std::string name = folder_ + HiddenPrefix();
       for (int i = 0; i < 10; ++i) {
         name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
       }

@@ -111,7 +111,7 @@ def kills(program, count):
         took = time.monotonic() - started
         assert whole.returncode == 0, whole.stderr
         rng = random.Random(int(os.environ.get("KILL_SEED", "0")) or None)
-        files = pages = copies = 0
+        files = pages = copies = cleaned = 0
         for kill in range(count):
             folder = os.path.join(work, "kill-%d" % kill)
             os.mkdir(folder)
@@ -128,7 +128,7 @@ def kills(program, count):
                 # A kill between a page's new file taking a name of its own
                 # and taking the printout's leaves it, whole, as a hidden
                 # copy of the printout with that page.
-                copy = re.fullmatch(r"\.chirovista-[a-z0-9]{10}\.pdf", name)
+                copy = re.fullmatch(r"\.chirovista-\d+-[a-z0-9]{10}\.pdf", name)
                 assert copy or re.fullmatch(r"out(-\d+)?\.pdf", name), \
                     where + " is left beside the printouts"
                 data = open(path, "rb").read()
@@ -154,9 +154,22 @@ def kills(program, count):
                     where, len(got))
                 files += 1
                 pages += len(got)
+            # The next printout to the folder removes what the killed run
+            # left, and leaves the printouts.
+            if any(n.startswith(".chirovista-") for n in os.listdir(folder)):
+                printouts_before = sorted(n for n in os.listdir(folder)
+                                          if not n.startswith("."))
+                after = run(program, ["--keys", ALL_MARKS + "P{Enter}N",
+                                      "--printer", "out.pdf"], folder)
+                assert after.returncode == 0, after.stderr
+                left = sorted(os.listdir(folder))
+                assert not [n for n in left if n.startswith(".")], \
+                    "kill %d: %s left after the next run" % (kill, left)
+                assert set(printouts_before) < set(left), left
+                cleaned += 1
         print("%d kills within %.2f s runs: %d files of %d pages, each "
-              "whole, %d of them hidden copies" % (count, took, files, pages,
-                                                   copies))
+              "whole, %d of them hidden copies, all removed by the next run "
+              "(%d folders)" % (count, took, files, pages, copies, cleaned))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

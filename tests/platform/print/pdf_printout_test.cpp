@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,6 +157,36 @@ TEST_F(PdfPrintout, PagesHoldTheLinesOfTheTextPrintout) {
       EXPECT_NE(info.find(c.size), std::string::npos) << info;
     }
   }
+}
+
+// A run killed between a page's copy and its rename leaves the copy: the
+// next printout to that folder removes it, and only copies whose run is
+// gone.
+TEST_F(PdfPrintout, CopiesOfRunsThatAreGoneAreRemoved) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead =
+      ".chirovista-" + std::to_string(gone) + "-a1b2c3d4e5.pdf";
+  const std::string dead_first =
+      ".chirovista-" + std::to_string(gone) + "-Xy12Zq";
+  const std::string alive =
+      ".chirovista-" + std::to_string(::getpid()) + "-a1b2c3d4e5.pdf";
+  const std::string other = ".chirovista-notes.pdf";
+  for (const std::string& name : {dead, dead_first, alive, other}) {
+    testing::WriteWholeFile(dir / name, "%PDF-1.4 a page's copy\n");
+  }
+  const ChildResult run =
+      RunChild({"--headless", "--keys", MarksScript({}) + "P{Enter}N",
+                "--printer", "out.pdf"},
+               dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / dead));
+  EXPECT_FALSE(std::filesystem::exists(dir / dead_first));
+  EXPECT_TRUE(std::filesystem::exists(dir / alive)) << "a live run's copy";
+  EXPECT_TRUE(std::filesystem::exists(dir / other)) << "not a copy's name";
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
 }
 
 TEST_F(PdfPrintout, ALaterPrintoutNeverOverwritesAnEarlierOne) {
