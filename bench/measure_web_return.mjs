@@ -8,7 +8,6 @@
 // Usage: node bench/measure_web_return.mjs [SITE_DIR] [LOADS]   (after
 // scripts/build-web.sh and npm ci in tests/platform/web)
 import { createRequire } from 'node:module';
-import { createHash } from 'node:crypto';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,6 +16,7 @@ import path from 'node:path';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const require = createRequire(path.join(root, 'tests/platform/web/package.json'));
 const { chromium } = require('playwright-core');
+const { nextBuild } = await import(path.join(root, 'tests/platform/web/next_build.mjs'));
 const built = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const loads = Number(process.argv[3] || 20);
 
@@ -102,20 +102,7 @@ console.log(`a warm load asks for: ${warmAsked.map((a) => `${a.path} (${a.status
 
 // A build that changes one file (the style sheet), as the build names it.
 {
-  const digest = (file) => createHash('sha256').update(fs.readFileSync(file)).digest('hex');
-  const sheet = fs.readdirSync(site).find((n) => /^page\.[0-9a-f]{16}\.css$/.test(n));
-  fs.appendFileSync(path.join(site, sheet), '\n/* another build */\n');
-  const sheetDigest = digest(path.join(site, sheet));
-  const newSheet = `page.${sheetDigest.slice(0, 16)}.css`;
-  fs.renameSync(path.join(site, sheet), path.join(site, newSheet));
-  const index = path.join(site, 'index.html');
-  const oldPage = digest(index);
-  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replaceAll(sheet, newSheet));
-  const worker = path.join(site, 'sw.js');
-  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8')
-    .replace(/const VERSION = `\$\{PREFIX\}[0-9a-f]+`/, 'const VERSION = `${PREFIX}another`')
-    .replace(new RegExp(`\\['${sheet.replaceAll('.', '\\.')}', '[0-9a-f]+'\\]`), `['${newSheet}', '${sheetDigest}']`)
-    .replace(`['./', '${oldPage}']`, `['./', '${digest(index)}']`));
+  nextBuild(site, { version: 'another', title: '' });
   const from = lines().length;
   const page = await warm.newPage();
   await page.goto(address);

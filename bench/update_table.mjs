@@ -8,7 +8,6 @@
 // Usage: node bench/update_table.mjs [SITE_DIR]   (after scripts/build-web.sh
 // and npm ci in tests/platform/web; nginx and firefox-esr where they are)
 import { createRequire } from 'node:module';
-import { createHash } from 'node:crypto';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -19,6 +18,8 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..')
 const require = createRequire(path.join(root, 'tests/platform/web/package.json'));
 const { chromium } = require('playwright-core');
 const puppeteer = require('puppeteer-core');
+// Written now, not with the old dates.
+const { nextBuild } = await import(path.join(root, 'tests/platform/web/next_build.mjs'));
 const built = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const has = (tool) => execFileSync('sh', ['-c', `command -v ${tool} || true`]).toString().trim();
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -93,26 +94,6 @@ const BROWSERS = {
     return { page, close: () => browser.close() };
   },
 };
-
-// The next build as the build writes it (now, not with the old dates): the
-// style sheet changed, the page naming it, the worker listing both.
-function nextBuild(dir) {
-  const digest = (file) => createHash('sha256').update(fs.readFileSync(file)).digest('hex');
-  const sheet = fs.readdirSync(dir).find((n) => /^page\.[0-9a-f]{16}\.css$/.test(n));
-  fs.appendFileSync(path.join(dir, sheet), '\n/* the next build */\n');
-  const sheetDigest = digest(path.join(dir, sheet));
-  const newSheet = `page.${sheetDigest.slice(0, 16)}.css`;
-  fs.renameSync(path.join(dir, sheet), path.join(dir, newSheet));
-  const index = path.join(dir, 'index.html');
-  const oldPage = digest(index);
-  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<title>Next build: ')
-    .replaceAll(sheet, newSheet));
-  const worker = path.join(dir, 'sw.js');
-  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8')
-    .replace(/const VERSION = `\$\{PREFIX\}[0-9a-f]+`/, 'const VERSION = `${PREFIX}next`')
-    .replace(new RegExp(`\\['${sheet.replaceAll('.', '\\.')}', '[0-9a-f]+'\\]`), `['${newSheet}', '${sheetDigest}']`)
-    .replace(`['./', '${oldPage}']`, `['./', '${digest(index)}']`));
-}
 
 const running = () => window.chirovista && window.chirovista.idle >= 1;
 

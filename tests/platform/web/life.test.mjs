@@ -4,11 +4,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { browser, pageAddress, skipped, start, stop } from './harness.mjs';
+import { nextBuild } from './next_build.mjs';
 
 before(start);
 after(stop);
@@ -44,32 +44,11 @@ const BUILD_DATE = new Date('2026-06-01T12:00:00Z');
 function dateAll(dir) {
   for (const name of fs.readdirSync(dir)) fs.utimesSync(path.join(dir, name), BUILD_DATE, BUILD_DATE);
 }
-const digest = (file) => createHash('sha256').update(fs.readFileSync(file)).digest('hex');
-
-// The next build, as the build writes it: the style sheet changed (a new
-// hashed name), the page naming it and with another title, and the worker
-// listing both digests; every other file as it was.
-function nextBuild(dir) {
-  const sheet = fs.readdirSync(dir).find((n) => /^page\.[0-9a-f]{16}\.css$/.test(n));
-  fs.appendFileSync(path.join(dir, sheet), '\n/* the next build */\n');
-  const newDigest = digest(path.join(dir, sheet));
-  const newSheet = `page.${newDigest.slice(0, 16)}.css`;
-  fs.renameSync(path.join(dir, sheet), path.join(dir, newSheet));
-  const index = path.join(dir, 'index.html');
-  const oldPage = digest(index);
-  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<title>Next build: ')
-      .replaceAll(sheet, newSheet));
-  const worker = path.join(dir, 'sw.js');
-  const text = fs.readFileSync(worker, 'utf8');
-  const next = text.replace(/const VERSION = `\$\{PREFIX\}[0-9a-f]+`/, 'const VERSION = `${PREFIX}next`')
-      .replace(new RegExp(`\\['${sheet.replaceAll('.', '\\.')}', '[0-9a-f]+'\\]`),
-          `['${newSheet}', '${newDigest}']`)
-      .replace(`['./', '${oldPage}']`, `['./', '${digest(index)}']`);
-  assert.equal(next.split('\n').filter((l, i) => l !== text.split('\n')[i]).length, 3,
-      'the worker names the new build');
-  fs.writeFileSync(worker, next);
+// The next build, with the same dates as the last.
+function nextSameDatedBuild(dir) {
+  const sheet = nextBuild(dir);
   dateAll(dir);
-  return newSheet;
+  return sheet;
 }
 
 // Polled from here: the page's waitForFunction takes a promise for a
@@ -117,7 +96,7 @@ test('a returning visitor has the next build at the next visit, fetching only wh
       ['/'], 'a warm visit asks for the page alone');
 
   // The next build, with the same dates as this one's.
-  const newSheet = nextBuild(dir);
+  const newSheet = nextSameDatedBuild(dir);
   from = logLength(log);
   await page.goto(base);
   await page.waitForFunction(served);
@@ -162,7 +141,7 @@ test('a new build found while the page came from the copy is offered, and taken 
   await page.waitForFunction(served);
   const firstTitle = await page.title();
   await context.setOffline(false);
-  nextBuild(dir);
+  nextSameDatedBuild(dir);
   await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
   await page.waitForFunction(() => document.getElementById('new-build').textContent !== '',
       null, { timeout: 15000 });
