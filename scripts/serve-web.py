@@ -96,8 +96,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self, with_body):
         file = self.resolve()
         if file is None:
-            self.send_error(404, "Not found")
-            self.record(404, 0)
+            self.not_found()
             return
         path_part = urllib.parse.urlsplit(self.path).path
         if os.path.basename(file) == "index.html" and not path_part.endswith("/") \
@@ -113,8 +112,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             info = os.stat(file)
             made = self.representation(file, info)
         except OSError:
-            self.send_error(404, "Not found")
-            self.record(404, 0)
+            self.not_found()
             return
         extension = os.path.splitext(file)[1]
         compressed = extension in COMPRESSED and self.takes_gzip()
@@ -138,6 +136,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if with_body:
             self.wfile.write(body)
         self.record(200, len(body) if with_body else 0)
+
+    def not_found(self):
+        self.send_error(404, "Not found")
+        self.record(404, 0)
 
     def takes_gzip(self):
         for item in self.headers.get("Accept-Encoding", "").split(","):

@@ -249,6 +249,7 @@ export class Paper {
   // is filled again as it grows.
   #render(printout) {
     const sheets = sheetsOf(this.#module, joined(printout.chunks));
+    const before = printout.sheets ?? [];  // what the shown sheets hold
     printout.sheets = sheets;
     if (!sheets.length && !printout.section) return;
     const { number } = printout;
@@ -257,10 +258,9 @@ export class Paper {
         (sheets.length === 1 ? 'page' : 'pages');
     const shown = [...section.querySelectorAll('.sheet')];
     for (const extra of shown.splice(sheets.length)) extra.remove();
-    printout.filled = (printout.filled ?? []).slice(0, sheets.length);
     sheets.forEach((sheet, i) => {
       let pre = shown[i];
-      if (pre && printout.filled[i] === sheet) return;
+      if (pre && before[i] === sheet) return;
       if (!pre) {
         pre = document.createElement('pre');
         pre.className = 'sheet';
@@ -270,7 +270,6 @@ export class Paper {
         pre.setAttribute('aria-label', `Printout ${number}, page ${i + 1}`);
         section.append(pre);
       }
-      printout.filled[i] = sheet;
       fillSheet(pre, sheet);
     });
   }
