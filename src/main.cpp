@@ -16,6 +16,8 @@
 #include "flow/main_sequence.h"
 #include "menus/menu_pictures.h"
 #include "options.h"
+#include "platform/core/teller.h"
+#include "platform/core/text_form.h"
 #include "platform/devices/key_script.h"
 #include "platform/devices/message.h"
 #include "platform/devices/platform.h"
@@ -77,8 +79,7 @@ struct EarlyEnd {
 
 EarlyEnd Usage(std::string problem) { return {kExitUsage, std::move(problem)}; }
 
-std::unique_ptr<Backend> MakeWindow(const Options& options,
-                                    std::string& problem) {
+EditionBackend MakeWindow(const Options& options, std::string& problem) {
   WindowSettings window;
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;
@@ -88,34 +89,37 @@ std::unique_ptr<Backend> MakeWindow(const Options& options,
   window.speech = options.speech      ? Speaking::kAlways
                   : options.no_speech ? Speaking::kNever
                                       : Speaking::kWhereAScreenReaderRuns;
-  window.pictures = MenuPictures();
   return MakeWindowBackend(window, problem);
 }
 
-// The backend of every edition but the window's.
-std::unique_ptr<Backend> MakeTextBackend(Edition edition,
-                                         const Options& options,
-                                         const Interrupt& interrupt) {
+// The backend of every edition but the window's, and for the plain line
+// mode what its teller tells.
+EditionBackend MakeTextBackend(Edition edition, const Options& options,
+                       const Interrupt& interrupt) {
   switch (edition) {
     case Edition::kHeadless:
-      return std::make_unique<HeadlessBackend>();
+      return {std::make_unique<HeadlessBackend>()};
     case Edition::kPlain: {
       PlainSettings plain;
       plain.interrupt = &interrupt;
-      plain.pictures = MenuPictures();
-      return std::make_unique<PlainBackend>(std::move(plain));
+      plain.form = TextFormOfLocale(std::getenv("LC_ALL"),
+                                    std::getenv("LC_CTYPE"),
+                                    std::getenv("LANG"));
+      auto backend = std::make_unique<PlainBackend>(plain);
+      Listener* listener = backend.get();
+      return {std::move(backend), listener};
     }
     case Edition::kTerminal: {
       TerminalSettings terminal;
       terminal.mute = options.mute;
       terminal.interrupt = &interrupt;
       terminal.caps = TerminalCaps(options);
-      return std::make_unique<TerminalBackend>(std::move(terminal));
+      return {std::make_unique<TerminalBackend>(std::move(terminal))};
     }
     case Edition::kWindow:
       break;
   }
-  return nullptr;
+  return {};
 }
 
 // The key script, from the command line or its file.
@@ -153,7 +157,7 @@ int Said(const EarlyEnd& end) {
 }
 
 // Everything the run needs that the command line names, then the run.
-int Run(const Options& options, Backend* window, const Interrupt& interrupt) {
+int Run(const Options& options, EditionBackend* window, const Interrupt& interrupt) {
   auto waits = ReadPrinterWaits();
   if (auto* end = std::get_if<EarlyEnd>(&waits)) return Said(*end);
   auto script = ReadScript(options, interrupt);
@@ -176,22 +180,29 @@ int Run(const Options& options, Backend* window, const Interrupt& interrupt) {
   auto printer_target =
       printer.Make(&interrupt, options.paper, std::get<PrinterWaits>(waits));
 
+  EditionBackend text;
+  if (window == nullptr) {
+    text = MakeTextBackend(ChosenEdition(options), options, interrupt);
+  }
+  EditionBackend& edition = window != nullptr ? *window : text;
+  std::unique_ptr<Teller> teller;
+  if (edition.listener != nullptr) {
+    teller = std::make_unique<Teller>(*edition.listener, MenuPictures());
+  }
+  TraceSinks sinks{trace.get(), teller.get()};
+
   PlatformConfig config;
   config.no_ega = options.no_ega;
   config.date = options.date;
   config.script = std::get<KeyScript>(std::move(script));
-  config.trace = trace.get();
+  config.trace = &sinks;
   config.interrupt = &interrupt;
   config.printer_description = printer.Describe();
 
-  std::unique_ptr<Backend> text_backend;
-  if (window == nullptr) {
-    text_backend = MakeTextBackend(ChosenEdition(options), options, interrupt);
-  }
-  Backend& backend = window != nullptr ? *window : *text_backend;
-  Platform platform(backend, *printer_target, std::move(config));
+  Platform platform(*edition.backend, *printer_target, std::move(config));
   ProgramEnd end = RunProgram(platform);
   if (!end.message.empty()) SayOnStderr(end.message);
+  if (teller != nullptr) teller->Ended();
   // A trace that could not be written is a run that did not do its job.
   if (trace != nullptr && trace->failed() && end.status == kExitNormal) {
     end.status = kExitFatal;
@@ -229,7 +240,7 @@ int main(int argc, char** argv) {
 
   // The window backend first, while this is the program's only thread, and
   // then the signal watch, before anything can wait.
-  std::unique_ptr<Backend> window;
+  EditionBackend window;
   const Edition edition = ChosenEdition(options);
   // A stop is the terminal's backends' to answer: they give the terminal
   // back first. Blocked while this is the only thread, for every thread.
@@ -239,8 +250,9 @@ int main(int argc, char** argv) {
   if (edition == Edition::kWindow) {
     std::string problem;
     window = MakeWindow(options, problem);
-    if (window == nullptr) return Said({kExitFatal, problem});
+    if (window.backend == nullptr) return Said({kExitFatal, problem});
   }
   signals.Start();
-  return Run(options, window.get(), signals.interrupt());
+  return Run(options, window.backend != nullptr ? &window : nullptr,
+             signals.interrupt());
 }

@@ -12,6 +12,7 @@
 #include "flow/main_sequence.h"
 #include "menus/menu_pictures.h"
 #include "platform/core/narrator.h"
+#include "platform/core/teller.h"
 #include "platform/devices/date.h"
 #include "platform/devices/key_script.h"
 #include "platform/devices/keys.h"
@@ -90,20 +91,25 @@ int main() {
       problem = "date " + pinned + " is not a date of the form YYYY-MM-DD";
   }
   if (!problem.empty()) {
-    TellEnded(kExitUsage, problem);
+    TellEnded(kExitUsage, EndedLine(problem));
     return kExitUsage;
   }
   for (bool first = true;; first = false) {
     WebBackend backend;
     PaperTarget paper;
-    PageTrace trace(backend, MenuPictures());
+    PageTrace trace;
+    PageListener listener;
+    Teller teller(listener, MenuPictures());
+    // The teller first: what it tells is the page's before the idle point.
+    TraceSinks sinks{&teller, &trace};
     PlatformConfig config;
     config.date = date;
     if (first) config.script = script;
-    config.trace = &trace;
+    config.trace = &sinks;
     Platform platform(backend, paper, std::move(config));
     const ProgramEnd end = RunProgram(platform);
-    TellEnded(end.status, end.message);
+    teller.Ended(end.message);
+    TellEnded(end.status, listener.ended());
     WaitForRestart();
   }
 }

@@ -126,11 +126,10 @@ document.addEventListener('keydown', (event) => {
 
 // The program's end: said in the status line, the news emptied, and for a
 // link the program cannot read, the same page without its keys.
-function ended(code, message) {
+function ended(code, line) {
   run.ended = true;
   screen.endNews();
-  status.textContent = `${message ? `The program ended: ${message}.` : 'The program ended.'} ` +
-      'Press Enter to start again.';
+  status.textContent = `${line} Press Enter to start again.`;
   if (code === module._cv_exit_usage()) {
     restartButton.hidden = false;
     restartButton.onclick = () => {
@@ -170,21 +169,22 @@ const page = {
   paperClose: () => { learnTheRest(); paper.close(); },
   paperState: () => { learnTheRest(); return controls.printerPosition; },
   event: (line) => run.events.push(line),
-  // What the program tells is read at once; shown, with the link, in a
-  // task of its own after the idle point's: the browser draws the frame
-  // first. `ended` is queued behind them, so that the end comes after the
-  // last screen's news.
-  idle: (n) => {
+  // What the program tells is read at once, and shown in a task of its
+  // own: the browser draws the frame first. The idle point that follows,
+  // and `ended`, are queued behind it, so that each comes after its news.
+  told: () => {
     const told = screen.told();
     setTimeout(() => {
       screen.show(told);
       run.said.push(...told.news);
       if (told.news.length) run.news = told.news;
-      run.idle = n;
-      showReadingLink();
     });
   },
-  ended: (code, message) => setTimeout(() => ended(code, message)),
+  idle: (n) => setTimeout(() => {
+    run.idle = n;
+    showReadingLink();
+  }),
+  ended: (code, line) => setTimeout(() => ended(code, line)),
 };
 
 // The program's wasm, compiled as it arrived (index.html), instantiated

@@ -17,6 +17,16 @@ std::vector<std::string> Telling::Said() const {
   return lines;
 }
 
+std::vector<std::string> Telling::Whole() const {
+  std::vector<std::string> lines;
+  if (!picture.empty()) lines.push_back(picture);
+  for (const auto& [row, words] : rows) {
+    if (row != asking_row) lines.push_back(words);
+  }
+  if (asking_row != 0) lines.push_back(asking);
+  return lines;
+}
+
 std::string SpokenKeyName(const Key& key) {
   if (!key.extended && key.code >= 'a' && key.code <= 'z') {
     return std::string(1, static_cast<char>(key.code - 'a' + 'A'));
@@ -34,44 +44,26 @@ std::string SpokenKeyName(const Key& key) {
   return name;
 }
 
-namespace {
-
-// The signs a voice says as words, with the words.
-struct SpokenSign {
-  char sign;
-  const char* words;
-};
-constexpr std::array<SpokenSign, 2> kSpokenSigns{{
-    {'&', "and"},
-    {'#', "number"},
-}};
-
-}  // namespace
-
-std::string SpokenLine(std::string_view line) {
-  std::string spoken;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const auto sign =
-        std::find_if(kSpokenSigns.begin(), kSpokenSigns.end(),
-                     [&](const SpokenSign& s) { return s.sign == line[i]; });
-    if (sign == kSpokenSigns.end()) {
-      spoken += line[i];
-      continue;
-    }
-    // A word of its own: spaces around it where the line has none.
-    if (!spoken.empty() && spoken.back() != ' ') spoken += ' ';
-    spoken += sign->words;
-    if (i + 1 < line.size() && line[i + 1] != ' ') spoken += ' ';
-  }
-  return spoken;
-}
-
-std::string UnheededKeySign(const Key& key, bool in_menu) {
-  if (in_menu && !key.extended && key.code >= '1' && key.code <= '9') {
+std::string UnheededKeySign(const Key& key, bool taken) {
+  if (taken && !key.extended && key.code >= '1' && key.code <= '9') {
     return std::string(1, static_cast<char>(key.code)) + " already taken";
   }
   return SpokenKeyName(key) + " ignored";
 }
+
+namespace {
+
+// Whether a menu still offers the option of the digit `key`: its row
+// begins "N)" until it is picked.
+bool OptionOffered(const WordRows& rows, const Key& key) {
+  if (key.extended) return false;
+  const std::string number{static_cast<char>(key.code), ')'};
+  return std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+    return row.second.starts_with(number);
+  });
+}
+
+}  // namespace
 
 Narrator::Narrator(std::vector<ScreenPicture> pictures)
     : pictures_(std::move(pictures)) {}
@@ -100,10 +92,22 @@ Telling Narrator::Tell(std::string_view screen_text, std::uint64_t heard,
   }
   ScreenChange change = ScreenNews(said_, telling.rows);
   telling.new_screen = change.new_screen;
-  telling.news = std::move(change.lines);
+  telling.asking_row = AskingRow(telling.rows);
+  if (telling.asking_row != 0) {
+    telling.asking = telling.rows.at(telling.asking_row);
+  }
+  for (std::size_t i = 0; i < change.lines.size(); ++i) {
+    if (change.rows[i] != telling.asking_row) {
+      telling.news.push_back(std::move(change.lines[i]));
+    }
+  }
+  if (telling.news.size() < change.lines.size()) {
+    telling.news.push_back(telling.asking);
+  }
   if (telling.news.empty() && heard != heard_) {
-    telling.news.push_back(
-        UnheededKeySign(last_heard, !telling.picture.empty()));
+    telling.news.push_back(UnheededKeySign(
+        last_heard, !telling.picture.empty() &&
+                        !OptionOffered(telling.rows, last_heard)));
   }
   said_ = telling.rows;
   heard_ = heard;

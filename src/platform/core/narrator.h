@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/screen_news.h"
+#include "platform/core/text_form.h"
 #include "platform/devices/keys.h"
 
 namespace chirovista {
@@ -29,25 +30,27 @@ struct Telling {
   std::string screen_title;
   bool new_screen = false;
   // The rows that changed, every row of a new screen, or the sign for a key
-  // that changed nothing; empty when there is nothing new.
+  // that changed nothing; empty when there is nothing new. The row that
+  // asks for a key comes last, where the reader is left.
   std::vector<std::string> news;
+  // The words of the row that asks for a key, and its row (from 1); 0:
+  // the screen has no words.
+  std::string asking;
+  int asking_row = 0;
 
   // The lines to say, in order: the picture's name first on a new screen.
   std::vector<std::string> Said() const;
+  // The whole screen, as if it were new: for one who starts to listen.
+  std::vector<std::string> Whole() const;
 };
 
 // The sign for `key`, which changed nothing on the screen: "1 already
-// taken" for a menu's digit while a line menu is shown (`in_menu`), else
+// taken" for the digit of a menu's option picked already (`taken`), else
 // "NAME ignored".
-std::string UnheededKeySign(const Key& key, bool in_menu);
+std::string UnheededKeySign(const Key& key, bool taken);
 
 // How a key is said: "Enter", "Space", "F1", "A", "é".
 std::string SpokenKeyName(const Key& key);
-
-// A line as a voice should say it: the signs that carry meaning and that
-// screen readers pass over unsaid, in words ("HL & LL" is "HL and LL",
-// "OPTION #" is "OPTION number"). What is shown keeps its signs.
-std::string SpokenLine(std::string_view line);
 
 class Narrator {
  public:

@@ -90,22 +90,42 @@ WordRows ReadWordRows(std::string_view screen_text) {
 }
 
 ScreenChange ScreenNews(const WordRows& before, const WordRows& after) {
-  std::vector<std::string> changed;
+  ScreenChange change;
   int differences = 0;
   for (const auto& [row, words] : after) {
     const auto it = before.find(row);
     if (it == before.end() || it->second != words) {
-      changed.push_back(words);
+      change.lines.push_back(words);
+      change.rows.push_back(row);
       ++differences;
     }
   }
   for (const auto& [row, words] : before) {
     if (!after.contains(row)) ++differences;
   }
-  if (differences <= kWholeScreenRows) return {false, changed};
-  ScreenChange whole{true, {}};
-  for (const auto& [row, words] : after) whole.lines.push_back(words);
+  if (differences <= kWholeScreenRows) return change;
+  ScreenChange whole{true, {}, {}};
+  for (const auto& [row, words] : after) {
+    whole.lines.push_back(words);
+    whole.rows.push_back(row);
+  }
   return whole;
+}
+
+int AskingRow(const WordRows& rows) {
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const std::size_t open = it->second.find('<');
+    if (open != std::string::npos &&
+        it->second.find('>', open) != std::string::npos) {
+      return it->first;
+    }
+  }
+  return rows.empty() ? 0 : rows.rbegin()->first;
+}
+
+std::string ReadableWords(std::string_view line) {
+  const WordRows rows = ReadWordRows(line.substr(0, line.find('\n')));
+  return rows.empty() ? std::string() : rows.begin()->second;
 }
 
 }  // namespace chirovista

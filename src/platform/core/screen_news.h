@@ -24,7 +24,18 @@ inline constexpr int kWholeScreenRows = 3;
 struct ScreenChange {
   bool new_screen = false;
   std::vector<std::string> lines;
+  std::vector<int> rows;  // the row of each line
 };
 ScreenChange ScreenNews(const WordRows& before, const WordRows& after);
+
+// The row that asks for a key: the lowest that names one between angle
+// brackets ("<ENTER> TO CONTINUE"), else the lowest of all (a menu's
+// prompt); 0 when no row holds words.
+int AskingRow(const WordRows& rows);
+
+// The words a listener is read of a line of text (a printout's): the
+// line's words as a screen row's are read; empty when it has none (a rule,
+// a row of stars, a blank line).
+std::string ReadableWords(std::string_view line);
 
 }  // namespace chirovista

@@ -106,9 +106,16 @@ std::optional<Key> AltKey(char c);
 // Every key typed waits here, in order, until it is read; nothing is dropped.
 class KeyBuffer {
  public:
-  void Push(Key key) { keys_.push_back(key); }
+  void Push(Key key) {
+    keys_.push_back(key);
+    ++pushed_;
+  }
   bool empty() const { return keys_.empty(); }
   std::size_t size() const { return keys_.size(); }
+  // The key `i` places from the first waiting.
+  const Key& at(std::size_t i) const { return keys_.at(i); }
+  // How many keys ever came into the buffer.
+  std::uint64_t pushed() const { return pushed_; }
   void Clear() {
     if (!keys_.empty()) last_left_ = keys_.back();
     left_ += keys_.size();
@@ -133,6 +140,7 @@ class KeyBuffer {
 
   std::deque<Key> keys_;
   std::uint64_t left_ = 0;
+  std::uint64_t pushed_ = 0;
   Key last_left_;
 };
 

@@ -104,18 +104,30 @@ void Platform::RestoreDisplay() {
 }
 
 void Platform::Idle() {
-  trace_.Idle(display_);
+  trace_.Idle(display_, keys_);
   if (script_.has_next()) {
     backend_.SleepUntilUs(backend_.NowUs() + config_.typing_interval_us,
                           display_, keys_);
-    script_.TypeNext(keys_, printer_, [this](const Key& key) {
-      trace_.Event("key " + KeyName(key));
-    });
-    return;
+    LogArrivals();
+    script_.TypeNext(keys_, printer_);
+  } else {
+    script_.Finish(printer_);
+    backend_.WaitForInput(display_, keys_);
   }
-  script_.Finish(printer_);
-  backend_.WaitForInput(display_, keys_);
+  LogArrivals();
 }
+
+void Platform::LogArrivals() {
+  const std::uint64_t arrived = keys_.pushed() - logged_keys_;
+  logged_keys_ = keys_.pushed();
+  // Nothing leaves the buffer between a backend's call and this: the keys
+  // that came are the last ones in it.
+  for (std::size_t i = keys_.size() - arrived; i < keys_.size(); ++i) {
+    trace_.Event("key " + KeyName(keys_.at(i)));
+  }
+}
+
+void Platform::BeforeKeyRead() { trace_.AtKey(display_, keys_); }
 
 void Platform::CheckInterrupt() const {
   if (config_.interrupt == nullptr) return;
@@ -127,12 +139,15 @@ void Platform::CheckInterrupt() const {
 std::string Platform::PollKey() {
   CheckInterrupt();
   backend_.Pump(display_, keys_);
+  LogArrivals();
   if (keys_.empty()) {
     if (++empty_polls_ < kIdlePolls) return {};
     Idle();
     CheckInterrupt();
   }
   empty_polls_ = 0;
+  if (keys_.empty()) return {};
+  BeforeKeyRead();
   return keys_.TakePollText();
 }
 
@@ -140,16 +155,19 @@ std::string Platform::WaitKey() {
   Busy();
   CheckInterrupt();
   backend_.Pump(display_, keys_);
+  LogArrivals();
   while (keys_.empty()) {
     Idle();
     CheckInterrupt();
   }
+  BeforeKeyRead();
   return keys_.TakeWaitText();
 }
 
 void Platform::DiscardKeys() {
   Busy();
   backend_.Pump(display_, keys_);
+  LogArrivals();
   keys_.Clear();
 }
 
@@ -158,6 +176,7 @@ void Platform::Tone(int freq_hz, int ticks) {
   trace_.Event("tone " + std::to_string(freq_hz) + " " + std::to_string(ticks));
   if (backend_.NowUs() < tone_end_us_) {
     backend_.SleepUntilUs(tone_end_us_, display_, keys_);
+    LogArrivals();
   }
   if (ticks <= 0) {
     backend_.StopTone();
@@ -172,6 +191,7 @@ void Platform::Tone(int freq_hz, int ticks) {
 void Platform::Pause(std::int64_t duration_us) {
   Busy();
   backend_.SleepUntilUs(backend_.NowUs() + duration_us, display_, keys_);
+  LogArrivals();
 }
 
 void Platform::PrinterText(std::string_view text) {

@@ -96,6 +96,12 @@ class Platform {
   // Ends the run when a signal asked for it.
   void CheckInterrupt() const;
   void Idle();
+  // Logs the keys that came into the buffer since the last call, whoever
+  // typed them: a script, a person, the page.
+  void LogArrivals();
+  // Before a key is taken: a key typed ahead is read without an idle
+  // point, so the screen it answers is told here.
+  void BeforeKeyRead();
 
   Backend& backend_;
   PlatformConfig config_;
@@ -108,6 +114,7 @@ class Platform {
   ScriptPlayer script_;
   RunTrace trace_;
   int empty_polls_ = 0;
+  std::uint64_t logged_keys_ = 0;  // KeyBuffer::pushed() when last logged
   bool printout_failed_ = false;
   std::int64_t tone_end_us_ = 0;
 };

@@ -12,13 +12,9 @@ void ScriptPlayer::ApplyDirectivesBefore(std::size_t stroke,
   }
 }
 
-void ScriptPlayer::TypeNext(KeyBuffer& keys, SimulatedPrinter& printer,
-                            const std::function<void(const Key&)>& typed) {
+void ScriptPlayer::TypeNext(KeyBuffer& keys, SimulatedPrinter& printer) {
   ApplyDirectivesBefore(next_, printer);
-  for (const Key& key : script_.StrokeKeys(next_)) {
-    keys.Push(key);
-    typed(key);
-  }
+  for (const Key& key : script_.StrokeKeys(next_)) keys.Push(key);
   ++next_;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 #include "platform/devices/key_script.h"
 #include "platform/devices/keys.h"
@@ -19,9 +18,8 @@ class ScriptPlayer {
   bool has_next() const { return next_ < script_.stroke_count(); }
 
   // Called at an idle point when has_next(): applies the next stroke's
-  // directives to `printer` and pushes its keys, telling `typed` of each.
-  void TypeNext(KeyBuffer& keys, SimulatedPrinter& printer,
-                const std::function<void(const Key&)>& typed);
+  // directives to `printer` and pushes its keys.
+  void TypeNext(KeyBuffer& keys, SimulatedPrinter& printer);
 
   // Called at an idle point once the script is used up: the directives
   // after its last key take effect, the first time only.

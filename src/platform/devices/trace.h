@@ -1,9 +1,12 @@
 // The trace of a run: the screen at every idle point and a log of events.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/devices/keys.h"
 #include "platform/ega/display.h"
 
 namespace chirovista {
@@ -18,6 +21,25 @@ class TraceSink {
   // The screen at the end of the run, numbered after the last idle point:
   // a screen no one waits at.
   virtual void End(int n, const Display& display) { Screen(n, display); }
+  // Where the program looks for a key: at every idle point, before its
+  // screen, and where it reads a key typed ahead, which no idle point
+  // comes before. `keys` holds what it has heard so far.
+  virtual void AtKey(const Display& /*display*/, const KeyBuffer& /*keys*/) {}
+};
+
+// Several sinks as one, each told in turn, in their order.
+class TraceSinks : public TraceSink {
+ public:
+  // The null ones are left out; none is owned.
+  TraceSinks(std::initializer_list<TraceSink*> sinks);
+
+  void Screen(int n, const Display& display) override;
+  void Event(std::string_view line) override;
+  void End(int n, const Display& display) override;
+  void AtKey(const Display& display, const KeyBuffer& keys) override;
+
+ private:
+  std::vector<TraceSink*> sinks_;
 };
 
 // Numbers the idle points of a run and records each, with the events
@@ -28,8 +50,11 @@ class RunTrace {
 
   // One line of the events log.
   void Event(std::string_view line);
-  // The next idle point: its "idle N" line, then its screen.
-  void Idle(const Display& display);
+  // The next idle point: its "idle N" line, the look for a key, then its
+  // screen.
+  void Idle(const Display& display, const KeyBuffer& keys);
+  // A key typed ahead is about to be read.
+  void AtKey(const Display& display, const KeyBuffer& keys);
   // The screen at the end of the run, numbered after the last idle point.
   void End(const Display& display);
 

@@ -301,10 +301,11 @@ struct SdlBackend::Impl {
     }
   }
 
-  // At a wait: the screen's news said, its name in the window's title.
-  void Tell(const Display& display, const KeyBuffer& keys) {
-    if (window == nullptr || speech == nullptr) return;
-    std::string now = speech->AtWait(display, keys);
+  // What the teller tells: said, the screen's name in the window's title.
+  void Tell(const Telling& telling, const std::vector<std::string>& lines) {
+    if (speech != nullptr) speech->Say(telling, lines);
+    if (window == nullptr) return;
+    std::string now = WindowTitle(telling);
     if (now != title) {
       title = std::move(now);
       SetWindowTitle(window, title);
@@ -351,7 +352,7 @@ struct SdlBackend::Impl {
         break;
       default:
         if (IsSpeechWake(event) && speech != nullptr) {
-          speech->Follow(waiting);
+          speech->Follow(waiting != nullptr);
         }
         break;
     }
@@ -430,8 +431,7 @@ SdlBackend::SdlBackend(WindowSettings settings)
 }
 
 SdlBackend::~SdlBackend() {
-  // After the program's last lines, which are said too.
-  if (impl_->speech != nullptr) impl_->speech->Ended();
+  // After the program's last lines and its end, which are said too.
   impl_->speech.reset();
   impl_->CloseAudio();
   CloseGraphics();
@@ -540,10 +540,19 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
   s.must_present = true;
   s.title = "CHIROVISTA";  // as made
   if (s.speech == nullptr) {
-    s.speech = std::make_unique<WindowSpeech>(
-        s.settings.speech, s.settings.pictures, &WakeForSpeech);
+    s.speech = std::make_unique<WindowSpeech>(s.settings.speech,
+                                              &WakeForSpeech);
   }
   return true;
+}
+
+void SdlBackend::Tell(const Telling& telling,
+                      const std::vector<std::string>& lines) {
+  impl_->Tell(telling, lines);
+}
+
+void SdlBackend::Ended(const std::string& line) {
+  if (impl_->speech != nullptr) impl_->speech->Ended(line);
 }
 
 void SdlBackend::CloseGraphics() {
@@ -572,7 +581,6 @@ void SdlBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
     // No window to type into: the program cannot go on.
     throw ProgramEnd{kExitNormal, "no window to read keys from"};
   }
-  s.Tell(display, keys);
   s.Present(display);
   // The screen a wait shows, for speech that starts during it; none once
   // the wait is over, however it ends.

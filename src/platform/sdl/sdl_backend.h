@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/narrator.h"
+#include "platform/core/teller.h"
 #include "platform/devices/backend.h"
 #include "platform/ega/scaler.h"
 #include "platform/sdl/window_speech.h"
@@ -23,11 +23,11 @@ struct WindowSettings {
   // Keys come from a script: a driver that shows no window still serves.
   bool scripted = false;
   Speaking speech = Speaking::kWhereAScreenReaderRuns;
-  // The pictures the screens show, by their words, for what is said.
-  std::vector<ScreenPicture> pictures;
 };
 
-class SdlBackend : public Backend {
+// The window is told what the teller tells: it says it, and names the
+// screen in its title.
+class SdlBackend : public Backend, public Listener {
  public:
   // Sets up SDL's video at once: make it before the program's other
   // threads start where it can.
@@ -47,6 +47,11 @@ class SdlBackend : public Backend {
   void StopTone() override;
   void ShowTextScreen(const Display& display) override;
   std::string NoGraphicsHint() const override;
+
+  LineForm form() const override { return LineForm::kSpoken; }
+  void Tell(const Telling& telling,
+            const std::vector<std::string>& lines) override;
+  void Ended(const std::string& line) override;
 
   // Wakes a blocked wait from another thread (a signal's watcher).
   static void Wake();

@@ -13,19 +13,20 @@ std::atomic<void (*)()> wake_entry{nullptr};
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWindowBackend(const WindowSettings& settings,
-                                           std::string& problem) {
+EditionBackend MakeWindowBackend(const WindowSettings& settings, std::string& problem) {
   std::string why;
   const auto* entries = static_cast<const WindowModuleEntries*>(
       LoadModuleEntries(kWindowModuleName, kWindowModuleEntries, why));
   if (entries == nullptr) {
     problem = Concat("cannot open a window: ", kWindowModuleName,
                      " is not to be had (", why, ")");
-    return nullptr;
+    return {};
   }
-  std::unique_ptr<Backend> backend(entries->make(settings));
+  EditionBackend window;
+  window.backend.reset(entries->make(settings));
+  window.listener = entries->listener(window.backend.get());
   wake_entry.store(entries->wake);
-  return backend;
+  return window;
 }
 
 void WakeWindow() {

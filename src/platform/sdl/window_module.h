@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/teller.h"
 #include "platform/devices/backend.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -15,14 +16,15 @@ namespace chirovista {
 struct WindowModuleEntries {
   Backend* (*make)(const WindowSettings& settings);
   void (*wake)();
+  // The listener the teller tells, of a backend `make` made.
+  Listener* (*listener)(Backend* window);
 };
 inline constexpr const char* kWindowModuleEntries = "chirovista_window_entries";
 inline constexpr const char* kWindowModuleName = "chirovista-window.so";
 
-// The window backend, the module loaded for it; null when the module
-// cannot be loaded, with the reason in `problem`.
-std::unique_ptr<Backend> MakeWindowBackend(const WindowSettings& settings,
-                                           std::string& problem);
+// The window, the module loaded for it; no backend when the module cannot
+// be loaded, with the reason in `problem`.
+EditionBackend MakeWindowBackend(const WindowSettings& settings, std::string& problem);
 // Wakes the window's blocked wait from another thread (a signal's
 // watcher); nothing before the window backend is made.
 void WakeWindow();

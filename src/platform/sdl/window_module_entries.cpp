@@ -13,8 +13,12 @@ chirovista::Backend* MakeWindow(const chirovista::WindowSettings& settings) {
   return new chirovista::SdlBackend(settings);
 }
 
+chirovista::Listener* ListenerOf(chirovista::Backend* window) {
+  return static_cast<chirovista::SdlBackend*>(window);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
 const chirovista::WindowModuleEntries chirovista_window_entries{
-    &MakeWindow, &chirovista::SdlBackend::Wake};
+    &MakeWindow, &chirovista::SdlBackend::Wake, &ListenerOf};

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/devices/message.h"
-#include "platform/ega/screen_text.h"
+#include "platform/core/teller.h"
 #include "platform/sdl/screen_reader_watch.h"
 #include "platform/sdl/voice.h"
 
@@ -12,7 +12,6 @@ namespace chirovista {
 namespace {
 
 constexpr std::string_view kProgramName = "CHIROVISTA";
-constexpr std::string_view kEnded = "The program ended.";
 
 // The voice that the program's lines on stderr are said through too (a
 // printout's destination, a failure, the end's reason): a listener who
@@ -38,9 +37,7 @@ std::string WindowTitle(const Telling& telling) {
   return Concat(kProgramName, " \u2014 ", telling.screen_title);
 }
 
-WindowSpeech::WindowSpeech(Speaking when, std::vector<ScreenPicture> pictures,
-                           void (*wake)())
-    : when_(when), pictures_(std::move(pictures)), narrator_(pictures_) {
+WindowSpeech::WindowSpeech(Speaking when, void (*wake)()) : when_(when) {
   if (when_ == Speaking::kWhereAScreenReaderRuns) {
     watch_ = std::make_unique<ScreenReaderWatch>(wake);
   }
@@ -77,24 +74,22 @@ void WindowSpeech::Say(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) voice_->Say(line);
 }
 
-std::string WindowSpeech::AtWait(const Display& display,
-                                 const KeyBuffer& keys) {
-  const std::string text = ScreenText(display);
-  const Telling telling = narrator_.Tell(text, keys);
+void WindowSpeech::Say(const Telling& telling,
+                       const std::vector<std::string>& lines) {
+  last_ = telling;
   if (say_whole_screen_) {
-    Say(Narrator(pictures_).Tell(text).Said());
+    Say(LinesInForm(telling.Whole(), LineForm::kSpoken));
     say_whole_screen_ = false;
   } else {
-    Say(telling.Said());
+    Say(lines);
   }
-  return WindowTitle(telling);
 }
 
 void WindowSpeech::KeyDown() {
   if (voice_ != nullptr) voice_->Stop();
 }
 
-void WindowSpeech::Follow(const Display* display) {
+void WindowSpeech::Follow(bool waiting) {
   if (watch_ == nullptr) return;
   if (watch_->enabled() == (voice_ != nullptr)) return;
   if (!watch_->enabled()) {
@@ -105,18 +100,17 @@ void WindowSpeech::Follow(const Display* display) {
   }
   StartVoice();
   if (voice_ == nullptr) return;
-  // The screen as it is now, as if it had just appeared: at once while
-  // the program waits, else at its next wait.
-  if (display != nullptr) {
-    Say(Narrator(pictures_).Tell(ScreenText(*display)).Said());
+  // The screen as it is now, as if it had just appeared.
+  if (waiting) {
+    Say(LinesInForm(last_.Whole(), LineForm::kSpoken));
   } else {
     say_whole_screen_ = true;
   }
 }
 
-void WindowSpeech::Ended() {
+void WindowSpeech::Ended(const std::string& line) {
   if (voice_ == nullptr) return;
-  voice_->Say(kEnded);
+  voice_->Say(line);
   SetStderrVoice(nullptr);
   voice_.reset();
 }

@@ -1,6 +1,6 @@
-// What the window says aloud, and the title that names its screen: the
-// same words as the plain line mode's and the page's live region (the
-// narrator's), said through the voice while speech is wanted.
+// What the window says aloud, and the title that names its screen: what
+// the teller tells (teller.h), said through the voice while speech is
+// wanted.
 #pragma once
 
 #include <memory>
@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "platform/core/narrator.h"
-#include "platform/devices/keys.h"
-#include "platform/ega/display.h"
 
 namespace chirovista {
 
@@ -23,35 +21,32 @@ class WindowSpeech {
  public:
   // `wake` wakes the window's wait from another thread, when the desktop's
   // screen reader comes or goes.
-  WindowSpeech(Speaking when, std::vector<ScreenPicture> pictures,
-               void (*wake)());
+  WindowSpeech(Speaking when, void (*wake)());
   ~WindowSpeech();
   WindowSpeech(const WindowSpeech&) = delete;
   WindowSpeech& operator=(const WindowSpeech&) = delete;
 
-  // At a wait: says what changed since the last (the keys heard in
-  // `keys`), and gives the window's title for the screen shown.
-  std::string AtWait(const Display& display, const KeyBuffer& keys);
+  // What the teller tells: `lines`, spoken, made from `telling`.
+  void Say(const Telling& telling, const std::vector<std::string>& lines);
   // A key went down: what is being said stops.
   void KeyDown();
-  // After a wake: speech follows the screen reader, the screen shown said
-  // afresh when it starts: the waiting `display`, or null while the
-  // program draws.
-  void Follow(const Display* display);
-  // The program ends: said last.
-  void Ended();
+  // After a wake: speech follows the screen reader, the screen last told
+  // said afresh when it starts: at once while the program waits, else at
+  // the next telling.
+  void Follow(bool waiting);
+  // The program ends: `line` said last.
+  void Ended(const std::string& line);
 
  private:
   void StartVoice();
   void Say(const std::vector<std::string>& lines);
 
   Speaking when_;
-  std::vector<ScreenPicture> pictures_;
-  Narrator narrator_;
   std::unique_ptr<ScreenReaderWatch> watch_;
   std::unique_ptr<Voice> voice_;
+  Telling last_;  // the last telling, for the whole screen
   bool unavailable_said_ = false;
-  bool say_whole_screen_ = false;  // at the next wait
+  bool say_whole_screen_ = false;  // at the next telling
 };
 
 // The window's title for a screen whose telling is `telling`: the

@@ -19,18 +19,13 @@ std::int64_t SteadyUs() {
       .count();
 }
 
-// A reader that stalls holds the program up, but never past a signal.
-void SayLines(const std::vector<std::string>& lines,
-              const Interrupt* interrupt) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  WriteUnlessInterrupted(STDOUT_FILENO, out, interrupt);
-}
+// A terminal's Backspace key sends DEL; the program's Backspace is BS.
+constexpr unsigned char kDel = 0x7F;
 
 }  // namespace
 
 PlainBackend::PlainBackend(PlainSettings settings)
-    : settings_(std::move(settings)), narrator_(settings_.pictures) {
+    : settings_(std::move(settings)) {
   TakeKeys();
 }
 
@@ -88,30 +83,45 @@ bool PlainBackend::Await(KeyBuffer& keys, int timeout_ms) {
     const bool lf_after_cr = byte == '\n' && after_cr_;
     after_cr_ = byte == '\r';
     if (lf_after_cr) continue;
-    keys.Push(Key::Char(byte == '\n' || byte == '\r' ? kEnter : byte));
+    if (byte == '\n' || byte == '\r') {
+      keys.Push(Key::Char(kEnter));
+    } else if (byte == kDel) {
+      keys.Push(Key::Char(kBackspace));
+    } else {
+      keys.Push(Key::Char(byte));
+    }
   }
   return true;
 }
 
-void PlainBackend::SayChanges(const Display& display, const KeyBuffer* keys) {
-  const std::string text = ScreenText(display);
-  // The keys heard are those the program has read: with keys typed ahead,
-  // the ones still waiting are not answered yet.
-  const Telling telling =
-      keys != nullptr ? narrator_.Tell(text, *keys) : narrator_.Tell(text);
-  const std::vector<std::string> lines = telling.Said();
-  if (!lines.empty()) SayLines(lines, settings_.interrupt);
+void PlainBackend::Write(const std::vector<std::string>& lines, bool close) {
+  std::string out;
+  for (const std::string& line : lines) {
+    if (line_open_) out += '\n';
+    out += line;
+    line_open_ = true;
+  }
+  if (close && line_open_) {
+    out += '\n';
+    line_open_ = false;
+  }
+  // A reader that stalls holds the program up, but never past a signal.
+  if (!out.empty()) WriteUnlessInterrupted(STDOUT_FILENO, out, settings_.interrupt);
 }
 
-void PlainBackend::Pump(const Display& display, KeyBuffer& keys) {
+void PlainBackend::Tell(const Telling& /*telling*/,
+                        const std::vector<std::string>& lines) {
+  Write(lines, false);
+}
+
+void PlainBackend::Ended(const std::string& line) { Write({line}, true); }
+
+void PlainBackend::Pump(const Display& /*display*/, KeyBuffer& keys) {
   Await(keys, 0);
-  // A key typed ahead is read without a wait: what the program shows before
-  // it reads one is said now, as a wait would say it.
-  if (!keys.empty()) SayChanges(display, &keys);
 }
 
-void PlainBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
-  SayChanges(display, &keys);
+void PlainBackend::WaitForInput(const Display& /*display*/,
+                                KeyBuffer& keys) {
   while (keys.empty()) {
     if (ended_) {
       throw ProgramEnd{kExitScriptUsedUp, "standard input has ended"};
@@ -127,10 +137,6 @@ void PlainBackend::SleepUntilUs(std::int64_t when_us,
   for (std::int64_t now = SteadyUs(); now < when_us; now = SteadyUs()) {
     if (!Await(keys, static_cast<int>((when_us - now + 999) / 1000))) return;
   }
-}
-
-void PlainBackend::ShowTextScreen(const Display& display) {
-  SayChanges(display, nullptr);
 }
 
 }  // namespace chirovista

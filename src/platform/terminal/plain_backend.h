@@ -1,8 +1,9 @@
 // The plain line mode, for screen readers, braille displays, pipes and dumb
-// terminals: no escape sequences and no picture. At each wait the rows of
-// the screen that changed (the whole screen when it is a new one) go to
-// standard output as lines, with the picture's name once per screen; keys
-// come from standard input byte by byte as they arrive.
+// terminals: no escape sequences and no picture. What the teller tells
+// goes to standard output as lines, in the locale's character set; the
+// last line told is left open, so that the cursor rests at its end (where
+// a braille display that follows the cursor shows it). Keys come from
+// standard input byte by byte as they arrive.
 #pragma once
 
 #include <termios.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/narrator.h"
+#include "platform/core/teller.h"
 #include "platform/devices/backend.h"
 #include "platform/devices/interrupt.h"
 #include "platform/terminal/job_signals.h"
@@ -20,11 +21,10 @@ namespace chirovista {
 
 struct PlainSettings {
   const Interrupt* interrupt = nullptr;  // ends every wait; may be null
-  // The pictures the screens show, by their words.
-  std::vector<ScreenPicture> pictures;
+  LineForm form = LineForm::kUtf8Text;   // a text form
 };
 
-class PlainBackend : public Backend {
+class PlainBackend : public Backend, public Listener {
  public:
   explicit PlainBackend(PlainSettings settings);
   ~PlainBackend() override;
@@ -34,23 +34,26 @@ class PlainBackend : public Backend {
   bool OpenGraphics(std::string& reason) override;
   void CloseGraphics() override;
   void Pump(const Display& display, KeyBuffer& keys) override;
-  // Says what changed, then waits for a key. Standard input at its end ends
-  // the run (exit 3), as a used-up key script does.
+  // Waits for a key. Standard input at its end ends the run (exit 3), as a
+  // used-up key script does.
   void WaitForInput(const Display& display, KeyBuffer& keys) override;
   std::int64_t NowUs() override;
   void SleepUntilUs(std::int64_t when_us, const Display& display,
                     KeyBuffer& keys) override;
   void StartTone(int /*freq_hz*/, std::int64_t /*duration_us*/) override {}
   void StopTone() override {}
-  void ShowTextScreen(const Display& display) override;
+
+  LineForm form() const override { return settings_.form; }
+  void Tell(const Telling& telling,
+            const std::vector<std::string>& lines) override;
+  void Ended(const std::string& line) override;
 
  private:
   // Takes the keys that arrived within `timeout_ms` (-1: until one does);
   // false when the interrupt is raised.
   bool Await(KeyBuffer& keys, int timeout_ms);
-  // Says what changed since the last wait; `keys`, when given, holds the
-  // keys heard meanwhile.
-  void SayChanges(const Display& display, const KeyBuffer* keys);
+  // Writes `lines`, the last left open; `close` ends it too.
+  void Write(const std::vector<std::string>& lines, bool close);
 
   // Gives standard input's terminal its settings back, stops as asked, and
   // takes it again when continued.
@@ -64,7 +67,7 @@ class PlainBackend : public Backend {
   bool tty_changed_ = false;
   bool ended_ = false;     // standard input is at its end
   bool after_cr_ = false;  // the last byte was CR: an LF after it is no key
-  Narrator narrator_;
+  bool line_open_ = false;  // the last line written has no line end yet
 };
 
 }  // namespace chirovista

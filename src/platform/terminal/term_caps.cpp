@@ -48,12 +48,6 @@ std::string WithNumber(const std::string& cap, int n) {
   return text == nullptr ? std::string() : std::string(text);
 }
 
-bool Contains(std::string_view text, std::string_view part) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(c));
-  return lower.find(part) != std::string::npos;
-}
-
 // The ANSI forms of the 16 colours (SGR 30-37, 90-97 and 40-47, 100-107).
 void SetAnsiColours(TermCaps& caps) {
   for (int c = 0; c < 16; ++c) {
@@ -73,16 +67,6 @@ std::string TermCaps::MoveTo(int row, int column) const {
 }
 
 bool CanPlaceText(const TermCaps& caps) { return !caps.move.empty(); }
-
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-  for (const char* name : {lc_all, lc_ctype, lang}) {
-    if (name == nullptr || *name == '\0') continue;
-    const std::string_view locale(name);
-    if (locale == "C" || locale == "POSIX") return true;
-    return Contains(locale, "utf-8") || Contains(locale, "utf8");
-  }
-  return true;
-}
 
 TermCaps AnsiCaps(TermColours colours) {
   TermCaps caps;

@@ -49,10 +49,6 @@ bool CanPlaceText(const TermCaps& caps);
 std::optional<TermCaps> ReadTermCaps(const char* term, const char* colorterm,
                                      bool utf8, std::optional<bool> braille);
 
-// Whether the locale the environment names (LC_ALL, LC_CTYPE, LANG) takes
-// UTF-8: the C locale and none are taken to, as terminals today do.
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
-
 // The caps the tests paint with: ANSI 16 colours or none, no terminfo.
 TermCaps AnsiCaps(TermColours colours);
 

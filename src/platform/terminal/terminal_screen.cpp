@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/core/text_form.h"
 #include "platform/ega/cell.h"
 #include "platform/ega/cp437.h"
 #include "platform/ega/screen_text.h"
@@ -166,29 +167,6 @@ int NearestSgrColour(Rgb rgb, int count) {
     }
   }
   return best;
-}
-
-char AsciiStandIn(char32_t ch) {
-  if (ch < 0x80) return static_cast<char>(ch);
-  switch (ch) {
-    case 0x2500:  // ─
-    case 0x2501:  // ━
-      return '-';
-    case 0x2502:  // │
-    case 0x2503:  // ┃
-    case 0x2551:  // ║
-      return '|';
-    case 0x2550:  // ═
-      return '=';
-    default:
-      break;
-  }
-  if (ch >= 0x2500 && ch <= 0x257F) return '+';
-  if (ch == 0x2800) return ' ';  // an empty braille pattern
-  if ((ch >= 0x2580 && ch <= 0x259F) || (ch > 0x2800 && ch <= 0x28FF)) {
-    return '#';
-  }
-  return '?';
 }
 
 TermScreen ReadTermScreen(const Display& display, PictureGlyphs picture) {

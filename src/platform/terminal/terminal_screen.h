@@ -63,8 +63,4 @@ std::string PaintTerm(const TermLooks* from, const TermLooks& to,
 // first `count` of them.
 int NearestSgrColour(Rgb rgb, int count = 16);
 
-// The ASCII character that stands in for `ch` where the terminal takes no
-// UTF-8: frames as - | + =, blocks and drawing as #, the rest as ?.
-char AsciiStandIn(char32_t ch);
-
 }  // namespace chirovista

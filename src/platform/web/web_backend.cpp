@@ -43,8 +43,9 @@ EM_JS(void, JsPaperClose, (), { Module.page.paperClose(); });
 EM_JS(int, JsPaperState, (), { return Module.page.paperState(); });
 EM_JS(void, JsEvent, (const char* line), { Module.page.event(UTF8ToString(line)); });
 EM_JS(void, JsIdle, (int n), { Module.page.idle(n); });
-EM_JS(void, JsEnded, (int status, const char* message), {
-  Module.page.ended(status, UTF8ToString(message));
+EM_JS(void, JsTold, (), { Module.page.told(); });
+EM_JS(void, JsEnded, (int status, const char* line), {
+  Module.page.ended(status, UTF8ToString(line));
 });
 EM_JS(char*, JsParameter, (const char* name), {
   const value = new URLSearchParams(location.search).get(UTF8ToString(name));
@@ -79,7 +80,7 @@ struct Screen {
   std::string news;
   std::string spoken_news;  // the same, its signs in words
 
-  void Tell(const Telling& telling) {
+  void Tell(const Telling& telling, const std::vector<std::string>& spoken) {
     word_rows.clear();
     for (const auto& [row, row_words] : telling.rows) {
       if (!word_rows.empty()) word_rows += '\n';
@@ -87,12 +88,14 @@ struct Screen {
     }
     picture = telling.picture;
     news.clear();
-    spoken_news.clear();
     for (const std::string& line : telling.Said()) {
       if (!news.empty()) news += '\n';
-      if (!spoken_news.empty()) spoken_news += '\n';
       news += line;
-      spoken_news += SpokenLine(line);
+    }
+    spoken_news.clear();
+    for (const std::string& line : spoken) {
+      if (!spoken_news.empty()) spoken_news += '\n';
+      spoken_news += line;
     }
   }
 
@@ -188,15 +191,12 @@ constexpr std::array kPaperSwitch{
     SwitchPosition{"fault", PrinterErrorKind::kFault},
 };
 
-// Moves the page's keys into the buffer; each is logged as a key script's
-// keys are, so that the page's events read as events.log would.
+// Moves the page's keys into the buffer.
 void Drain(KeyBuffer& keys) {
   for (int packed = JsTakeKey(); packed >= 0; packed = JsTakeKey()) {
     const auto value = static_cast<std::uint8_t>(packed & 0xFF);
-    const Key key =
-        (packed & kExtendedBit) != 0 ? Key::Extended(value) : Key::Char(value);
-    keys.Push(key);
-    JsEvent(("key " + KeyName(key)).c_str());
+    keys.Push((packed & kExtendedBit) != 0 ? Key::Extended(value)
+                                           : Key::Char(value));
   }
 }
 
@@ -211,13 +211,11 @@ void WebBackend::CloseGraphics() {
 
 void WebBackend::Pump(const Display& display, KeyBuffer& keys) {
   display_ = &display;
-  keys_ = &keys;
   Drain(keys);
 }
 
 void WebBackend::WaitForInput(const Display& display, KeyBuffer& keys) {
   display_ = &display;
-  keys_ = &keys;
   TheScreen().Present(display);
   Drain(keys);
   while (keys.empty()) {
@@ -233,7 +231,6 @@ std::int64_t WebBackend::NowUs() {
 void WebBackend::SleepUntilUs(std::int64_t when_us, const Display& display,
                               KeyBuffer& keys) {
   display_ = &display;
-  keys_ = &keys;
   TheScreen().Present(display);
   const std::int64_t left_us = when_us - NowUs();
   if (left_us > 0) JsSleep(static_cast<double>(left_us) / 1000.0);
@@ -272,28 +269,17 @@ void PaperTarget::Close() {
   JsPaperClose();
 }
 
-PageTrace::PageTrace(const WebBackend& backend,
-                     std::vector<ScreenPicture> pictures)
-    : backend_(backend), narrator_(std::move(pictures)) {}
-
 void PageTrace::Screen(int n, const Display& display) {
   auto& screen = TheScreen();
   screen.Present(display);
   screen.text = ScreenText(display);
-  const KeyBuffer* keys = backend_.keys();
-  screen.Tell(keys != nullptr ? narrator_.Tell(screen.text, *keys)
-                              : narrator_.Tell(screen.text));
   JsIdle(n);
 }
 
-void PageTrace::End(int n, const Display& display) {
-  auto& screen = TheScreen();
-  screen.Present(display);
-  screen.text = ScreenText(display);
-  screen.Tell(narrator_.Tell(screen.text));
-  screen.news.clear();
-  screen.spoken_news.clear();
-  JsIdle(n);
+void PageListener::Tell(const Telling& telling,
+                        const std::vector<std::string>& lines) {
+  TheScreen().Tell(telling, lines);
+  JsTold();
 }
 
 int PackedKey(const Key& key) {
@@ -312,8 +298,8 @@ std::string PageParameter(const char* name) {
   return text;
 }
 
-void TellEnded(int status, const std::string& message) {
-  JsEnded(status, message.c_str());
+void TellEnded(int status, const std::string& line) {
+  JsEnded(status, line.c_str());
 }
 
 void WaitForRestart() {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/narrator.h"
+#include "platform/core/teller.h"
 #include "platform/devices/backend.h"
 #include "platform/devices/printer.h"
 #include "platform/devices/trace.h"
@@ -29,13 +29,9 @@ class WebBackend : public Backend {
   void StartTone(int freq_hz, std::int64_t duration_us) override;
   void StopTone() override;
 
-  // The type-ahead buffer last seen, for the keys heard at an idle point;
-  // null before the program first looked for a key.
-  const KeyBuffer* keys() const { return keys_; }
 
  private:
   const Display* display_ = nullptr;  // the one last seen, for the end
-  const KeyBuffer* keys_ = nullptr;
 };
 
 // The paper on the page. The page's printer switch (on line, off line,
@@ -54,19 +50,25 @@ class PaperTarget : public PrinterTarget {
 };
 
 // The events and idle points of a run, told to the page as events.log and
-// the trace would hold them, and at each idle point what the narrator says
-// of the screen, with the keys `backend` heard since the last.
+// the trace would hold them.
 class PageTrace : public TraceSink {
  public:
-  PageTrace(const WebBackend& backend, std::vector<ScreenPicture> pictures);
   void Screen(int n, const Display& display) override;
   void Event(std::string_view line) override;
-  // The end's screen is shown, but no one waits at it: nothing is told.
-  void End(int n, const Display& display) override;
+};
+
+// What the teller tells, for the page's live region (spoken) and its text
+// view; the end's line kept for the page's status line.
+class PageListener : public Listener {
+ public:
+  LineForm form() const override { return LineForm::kSpoken; }
+  void Tell(const Telling& telling,
+            const std::vector<std::string>& lines) override;
+  void Ended(const std::string& line) override { ended_ = line; }
+  const std::string& ended() const { return ended_; }
 
  private:
-  const WebBackend& backend_;
-  Narrator narrator_;
+  std::string ended_;
 };
 
 // A key as the page packs it: its code, or an extended key's scan code
@@ -75,8 +77,8 @@ int PackedKey(const Key& key);
 
 // Text the page was opened with: a URL parameter, empty when absent.
 std::string PageParameter(const char* name);
-// Tells the page the run ended with `status` (and why, if it says).
-void TellEnded(int status, const std::string& message);
+// Tells the page the run ended with `status`; `line` says so.
+void TellEnded(int status, const std::string& line);
 // Waits until the person asks for a new run.
 void WaitForRestart();
 

@@ -108,9 +108,12 @@ press() {  # press KEY: a real X key event to the window
 # Speech compared by letters and digits alone, as a synthesiser's module
 # may be given the text with its punctuation spoken or left out.
 bare() { tr -cd '[:alnum:]\n' | tr '[:lower:]' '[:upper:]'; }
+# The window speaks lines in the spoken form: & is "and", # is "number",
+# the arrow that points at the picture is unsaid.
+spoken_form() { sed -e 's/&/ and /g' -e 's/#/ number /g' -e 's/\xe2\x86\x91 //g'; }
 said_from() { tail -c +"$(($1 + 1))" "$spoken"; }
 heard() {  # heard FROM WORDS: the words are said after byte FROM
-  said_from "$1" | bare | grep -qF -- "$(printf '%s' "$2" | bare)"
+  said_from "$1" | bare | grep -qF -- "$(printf '%s' "$2" | spoken_form | bare)"
 }
 # Still: nothing more said for a while.
 settled() {
@@ -185,14 +188,16 @@ app_pid=""
 settled
 heard 0 "the printout went to $work/printout" &&
   echo "ok: the printout's line is said" || failed "the printout's line is not said"
-# Every line the plain line mode says, said once and in its order; besides
-# them only the printout's line and the end.
-said_lines=$(bare <"$spoken" | grep -v -e '^THEPRINTOUTWENTTO' -e '^THEPROGRAMENDED$')
-if [[ $said_lines == "$(bare <"$work/plain-out")" ]]; then
+# Every line the plain line mode says, said once and in its order, in the
+# spoken form (& is "and", # is "number", the arrow at the picture unsaid);
+# besides them only the printout's line.
+said_lines=$(bare <"$spoken" | grep -v -e '^THEPRINTOUTWENTTO')
+plain_lines=$(spoken_form <"$work/plain-out" | bare)
+if [[ $said_lines == "$plain_lines" ]]; then
   echo "ok: the window said what the plain line mode says, each line once ($(wc -l <"$work/plain-out") lines)"
 else
   failed "the window's speech is not the plain line mode's:"
-  diff <(bare <"$work/plain-out") <(printf '%s\n' "$said_lines") | head -20
+  diff <(printf '%s\n' "$plain_lines") <(printf '%s\n' "$said_lines") | head -20
 fi
 [[ $(grep -c 'The program ended' "$spoken") == 1 ]] || failed "the end not said once"
 

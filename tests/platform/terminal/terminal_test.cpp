@@ -12,6 +12,7 @@
 #include "platform/devices/keys.h"
 #include "platform/ega/cp437.h"
 #include "platform/ega/display.h"
+#include "platform/core/text_form.h"
 #include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_keys.h"
 #include "platform/terminal/terminal_screen.h"
