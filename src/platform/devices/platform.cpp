@@ -118,7 +118,7 @@ void Platform::Idle() {
 }
 
 void Platform::LogArrivals() {
-  const std::uint64_t arrived = keys_.pushed() - logged_keys_;
+  const auto arrived = static_cast<std::size_t>(keys_.pushed() - logged_keys_);
   logged_keys_ = keys_.pushed();
   // Nothing leaves the buffer between a backend's call and this: the keys
   // that came are the last ones in it.

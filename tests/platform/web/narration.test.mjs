@@ -1,7 +1,7 @@
 // What the page's live region says is what the plain line mode says: a
 // whole reading typed into the page, and the same keys fed to
 // `chirovista --plain` one at a time, each once the program has answered
-// the last. Both come from the one narrator in C++, so their lines must be
+// the last. Both come from the one teller in C++, so their lines must be
 // the same, sign for sign ("1 already taken", "X ignored").
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -43,7 +43,7 @@ async function plainLines(keys) {
     const answered = async (from) => {
       const deadline = Date.now() + 10000;
       while (!exited && Date.now() < deadline) {
-        if (out.length > from && out.endsWith('\n') && Date.now() - changed > 250) return;
+        if (out.length > from && Date.now() - changed > 250) return;
         await new Promise((resolve) => setTimeout(resolve, 25));
       }
       assert.ok(exited, `no answer from --plain after ${out.length} bytes:\n${out}`);
@@ -56,7 +56,8 @@ async function plainLines(keys) {
     }
     child.stdin.end();
     assert.equal(await ended, 0, out);
-    return out.split('\n').slice(0, -1);
+    // Its last line is the end, which the page says in its status line.
+    return out.split('\n').slice(0, -2);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
