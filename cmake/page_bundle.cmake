@@ -4,7 +4,19 @@
 # others are dropped and its exports are plain declarations, in the order
 # given (each before the modules that use it, main.js last); no two of them
 # declare the same name.
+# The size the screen is shown at, 4:3, is the program's (SCALER and
+# DISPLAY, its headers): SHOWN_SIZE_FROM_THE_SCALER becomes [width, height].
 #   -DOUT=site/main.js -DSOURCES=keys.js;screen.js;...;main.js (paths)
+#   -DSCALER=src/platform/ega/scaler.h -DDISPLAY=src/platform/ega/display.h
+file(STRINGS "${SCALER}" height REGEX "kShownHeight4By3 = [0-9]+;")
+file(STRINGS "${DISPLAY}" width REGEX "kWidth = [0-9]+;")
+string(REGEX MATCH "= [0-9]+" height "${height}")
+string(REGEX MATCH "[0-9]+" height "${height}")
+string(REGEX MATCH "= [0-9]+" width "${width}")
+string(REGEX MATCH "[0-9]+" width "${width}")
+if(NOT height OR NOT width)
+  message(FATAL_ERROR "the shown size is not found in ${SCALER} and ${DISPLAY}")
+endif()
 set(bundle "//# allFunctionsCalledOnLoad\n")
 foreach(source IN LISTS SOURCES)
   file(READ "${source}" text)
@@ -14,6 +26,10 @@ foreach(source IN LISTS SOURCES)
   get_filename_component(name "${source}" NAME)
   string(APPEND bundle "\n// ---- ${name} ----\n${text}")
 endforeach()
+if(NOT bundle MATCHES "SHOWN_SIZE_FROM_THE_SCALER")
+  message(FATAL_ERROR "no module takes the shown size")
+endif()
+string(REPLACE "SHOWN_SIZE_FROM_THE_SCALER" "[${width}, ${height}]" bundle "${bundle}")
 if(bundle MATCHES "\nimport |\nexport ")
   message(FATAL_ERROR "a module's import or export is left in ${OUT}")
 endif()

@@ -64,6 +64,7 @@ add_custom_command(OUTPUT "${SITE_STAMP}"
           "${SITE}/chirovista-maskable.png"
   ${COPY_PAGE}
   COMMAND "${CMAKE_COMMAND}" "-DSOURCES=${PAGE_MODULES}" -DOUT=${SITE}/main.js
+          -DSCALER=src/platform/ega/scaler.h -DDISPLAY=src/platform/ega/display.h
           -P "${PROJECT_SOURCE_DIR}/cmake/page_bundle.cmake"
   COMMAND "${CMAKE_COMMAND}" -DSITE=${SITE}
           -P "${PROJECT_SOURCE_DIR}/cmake/site_names.cmake"
@@ -72,6 +73,7 @@ add_custom_command(OUTPUT "${SITE_STAMP}"
           -P "${PROJECT_SOURCE_DIR}/cmake/service_worker.cmake"
   COMMAND "${CMAKE_COMMAND}" -E touch "${SITE_STAMP}"
   DEPENDS chirovista_web ${PAGE_FILES} ${PAGE_MODULES} "${CHIROVISTA_ICON}" "${ICON_192}"
+          src/platform/ega/scaler.h src/platform/ega/display.h
           "${ICON_512}" "${ICON_MASKABLE}" web/sw.js.in cmake/service_worker.cmake cmake/site_names.cmake
           cmake/compile_hint.cmake cmake/page_bundle.cmake
   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"

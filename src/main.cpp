@@ -95,16 +95,15 @@ EditionBackend MakeWindow(const Options& options, std::string& problem) {
 // The backend of every edition but the window's, and for the plain line
 // mode what its teller tells.
 EditionBackend MakeTextBackend(Edition edition, const Options& options,
-                       const Interrupt& interrupt) {
+                               const Interrupt& interrupt) {
   switch (edition) {
     case Edition::kHeadless:
       return {std::make_unique<HeadlessBackend>()};
     case Edition::kPlain: {
       PlainSettings plain;
       plain.interrupt = &interrupt;
-      plain.form = TextFormOfLocale(std::getenv("LC_ALL"),
-                                    std::getenv("LC_CTYPE"),
-                                    std::getenv("LANG"));
+      plain.form = TextFormOfLocale(
+          std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
       auto backend = std::make_unique<PlainBackend>(plain);
       Listener* listener = backend.get();
       return {std::move(backend), listener};
@@ -157,7 +156,8 @@ int Said(const EarlyEnd& end) {
 }
 
 // Everything the run needs that the command line names, then the run.
-int Run(const Options& options, EditionBackend* window, const Interrupt& interrupt) {
+int Run(const Options& options, EditionBackend* window,
+        const Interrupt& interrupt) {
   auto waits = ReadPrinterWaits();
   if (auto* end = std::get_if<EarlyEnd>(&waits)) return Said(*end);
   auto script = ReadScript(options, interrupt);

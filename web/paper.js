@@ -3,21 +3,22 @@
 // come, with Print and Download; and every byte printed, for tests.
 
 // A printout's bytes as the program lays them out on paper: its sheets,
-// each its lines of text.
+// each its lines of text, and for each line how a screen reader meets it
+// (cv_printout_reading).
 function sheetsOf(module, bytes) {
   const at = module._cv_alloc(Math.max(1, bytes.length));
   module.HEAPU8.set(bytes, at);
   const text = module.UTF8ToString(module._cv_printout_sheets(at, bytes.length));
+  const reading = module.UTF8ToString(module._cv_printout_reading(at, bytes.length));
   module._cv_release(at);
-  return text ? text.split('\f') : [];
+  if (!text) return [];
+  const readings = reading.split('\f');
+  return text.split('\f').map((sheet, i) => ({ text: sheet, reading: readings[i].split('\n') }));
 }
 
-// A sheet's lines as a screen reader should meet them: a section title
-// ("*** LIFE ***") a heading of its words, and blank lines and rules not
-// read at all. The text, and so the sheet as seen and printed, is unchanged.
-const TITLE = /^(\s*\*+ )(.*?)( \*+\s*)$/;
-const NOTHING_TO_READ = /^[\s=*_-]*$/;
-
+// A sheet's lines as a screen reader should meet them: a section's title a
+// heading of its words, and blank lines and rules not read at all. The
+// text, and so the sheet as seen and printed, is unchanged.
 function fillSheet(pre, sheet) {
   const hidden = (text) => {
     const span = document.createElement('span');
@@ -27,22 +28,23 @@ function fillSheet(pre, sheet) {
   };
   let silent = '';
   const nodes = [];
-  const lines = sheet.split('\n');
+  const lines = sheet.text.split('\n');
   lines.forEach((line, i) => {
     const end = i + 1 < lines.length ? '\n' : '';
-    if (NOTHING_TO_READ.test(line)) {
+    const [kind, begin, after] = sheet.reading[i].split(' ');
+    if (kind === 's') {
       silent += line + end;
       return;
     }
     if (silent) nodes.push(hidden(silent));
     silent = '';
-    const title = TITLE.exec(line);
-    if (title) {
+    if (kind === 'h') {
       const heading = document.createElement('span');
       heading.setAttribute('role', 'heading');
       heading.setAttribute('aria-level', '4');
-      heading.textContent = title[2];
-      nodes.push(hidden(title[1]), heading, hidden(title[3]), end);
+      heading.textContent = line.slice(Number(begin), Number(after));
+      nodes.push(hidden(line.slice(0, Number(begin))), heading,
+          hidden(line.slice(Number(after))), end);
     } else {
       nodes.push(line + end);
     }
@@ -233,7 +235,7 @@ export class Paper {
     });
     const download = this.#button('Download', `Download printout ${number}`, () => {
       // A form feed between sheets, as a printer takes them.
-      const text = printout.sheets.map((sheet) => sheet + '\n').join('\f');
+      const text = printout.sheets.map((sheet) => sheet.text + '\n').join('\f');
       const blob = new Blob([text], { type: 'text/plain;charset=utf-8' });
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
@@ -260,7 +262,7 @@ export class Paper {
     for (const extra of shown.splice(sheets.length)) extra.remove();
     sheets.forEach((sheet, i) => {
       let pre = shown[i];
-      if (pre && before[i] === sheet) return;
+      if (pre && before[i]?.text === sheet.text) return;
       if (!pre) {
         pre = document.createElement('pre');
         pre.className = 'sheet';

@@ -8,6 +8,12 @@
 const SIDEWAYS = window.matchMedia(
     '(orientation: landscape) and (max-height: 32rem) and (min-width: 40rem) and (pointer: coarse)');
 
+// The shape the program shows its picture in (its scaler's size, put in
+// as the page is built), in lowest terms: 4:3.
+const SHOWN = SHOWN_SIZE_FROM_THE_SCALER;
+const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+const SHAPE = SHOWN.map((side) => side / gcd(SHOWN[0], SHOWN[1]));
+
 export class Screen {
   #canvas = document.getElementById('picture');
   #field = document.getElementById('screen');
@@ -89,13 +95,13 @@ export class Screen {
     if (this.#textView) {
       if (roomW >= roomH) roomW = Math.floor(roomW / 2); else roomH = Math.floor(roomH / 2);
     }
-    // Whole device pixels at exactly 4:3, 4k by 3k: the program letterboxes
-    // any other size, a black column or row along an edge.
+    // Whole device pixels at exactly the shown shape, 4k by 3k: the program
+    // letterboxes any other size, a black column or row along an edge.
     const ratio = window.devicePixelRatio || 1;
     const k = Math.max(Math.ceil(40 * ratio),
-        Math.floor(Math.min(roomW * ratio / 4, roomH * ratio / 3)));
-    const w = 4 * k;
-    const h = 3 * k;
+        Math.floor(Math.min(roomW * ratio / SHAPE[0], roomH * ratio / SHAPE[1])));
+    const w = SHAPE[0] * k;
+    const h = SHAPE[1] * k;
     canvas.style.width = `${w / ratio}px`;
     canvas.style.height = `${h / ratio}px`;
     if (canvas.width !== w || canvas.height !== h) {

@@ -29,15 +29,6 @@ std::vector<const ReadingParagraph*> SelectParagraphs(PalmLine line,
   return selected;
 }
 
-std::string SectionBanner(std::string_view title, int width) {
-  const int stars = width - static_cast<int>(title.size());
-  const int left = stars / 2;
-  std::string banner(static_cast<std::size_t>(left), '*');
-  banner += title;
-  banner.append(static_cast<std::size_t>(stars - left), '*');
-  return banner;
-}
-
 std::vector<std::string_view> ParagraphLines(const ReadingParagraph& paragraph,
                                              Rendering rendering) {
   std::vector<std::string_view> lines;

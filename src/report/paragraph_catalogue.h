@@ -19,10 +19,6 @@ std::string_view SectionTitle(PalmLine line);
 std::vector<const ReadingParagraph*> SelectParagraphs(PalmLine line,
                                                       const LineMarks& marks);
 
-// Exactly `width` characters: asterisks, the title, asterisks; the right
-// run takes the odd one.
-std::string SectionBanner(std::string_view title, int width);
-
 // The paragraph's lines as the screen or the paper shows them.
 std::vector<std::string_view> ParagraphLines(const ReadingParagraph& paragraph,
                                              Rendering rendering);

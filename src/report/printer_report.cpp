@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/core/paper.h"
 #include "platform/devices/keys.h"
 #include "reading/endings.h"
 #include "report/paragraph_catalogue.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/core/paper.h"
 #include "platform/devices/keys.h"
 #include "reading/endings.h"
 #include "report/paragraph_catalogue.h"

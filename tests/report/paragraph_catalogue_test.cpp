@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/paper.h"
+
 namespace chirovista {
 namespace {
 
@@ -161,6 +163,17 @@ TEST(ParagraphCatalogue, BannersHaveTheirWidthAndStars) {
                                               std::string(c.right80, '*'));
     EXPECT_EQ(SectionBanner(c.title, 76), std::string(c.left76, '*') + c.title +
                                               std::string(c.right76, '*'));
+    // Read back, as the page makes a heading of it: the words alone.
+    const std::string banner = SectionBanner(c.title, 80);
+    const auto title = ReadSectionBanner(banner);
+    ASSERT_TRUE(title.has_value()) << banner;
+    const std::string words(c.title);
+    EXPECT_EQ(banner.substr(title->begin, title->end - title->begin),
+              words.substr(1, words.size() - 2));
+  }
+  for (const char* line :
+       {"", "*****", "** **", "* LIFE", "LIFE *", "A * B *", "=== LIFE ==="}) {
+    EXPECT_FALSE(ReadSectionBanner(line).has_value()) << line;
   }
 }
 

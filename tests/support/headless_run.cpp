@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "flow/main_sequence.h"
+#include "menus/menu_pictures.h"
 #include "platform/devices/key_script.h"
 #include "platform/devices/platform.h"
 #include "platform/ega/screen_text.h"
@@ -159,7 +161,11 @@ RunResult RunHeadless(std::string_view script, const RunSetup& setup) {
   config.no_ega = setup.no_ega;
   config.date = setup.date;
   config.script = std::get<KeyScript>(std::move(parsed));
-  config.trace = &trace;
+  std::optional<Teller> teller;
+  if (setup.listener != nullptr)
+    teller.emplace(*setup.listener, MenuPictures());
+  TraceSinks sinks{&trace, teller ? &*teller : nullptr};
+  config.trace = &sinks;
   {
     PrinterTarget& target = setup.target != nullptr ? *setup.target : printer;
     Platform platform(backend, target, std::move(config));
@@ -173,6 +179,7 @@ RunResult RunHeadless(std::string_view script, const RunSetup& setup) {
     };
     result.status = RunProgram(platform, observer).status;
   }
+  if (teller) teller->Ended();
   result.screens = std::move(trace.screens);
   result.events = std::move(trace.events);
   result.printed = std::move(printer.data);

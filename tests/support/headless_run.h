@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/teller.h"
 #include "platform/devices/date.h"
 #include "platform/devices/platform.h"
 #include "platform/devices/trace.h"
@@ -48,6 +49,8 @@ struct RunSetup {
   std::optional<CalendarDate> date = CalendarDate{1991, 3, 7};
   // The printer's target instead of memory; `printed` stays empty then.
   PrinterTarget* target = nullptr;
+  // Told by a teller, as an edition's listener is.
+  Listener* listener = nullptr;
 };
 
 // Takes bytes until `fail_at` have gone, then fails with `kind`: every

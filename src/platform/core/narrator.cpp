@@ -106,8 +106,8 @@ Telling Narrator::Tell(std::string_view screen_text, std::uint64_t heard,
   }
   if (telling.news.empty() && heard != heard_) {
     telling.news.push_back(UnheededKeySign(
-        last_heard, !telling.picture.empty() &&
-                        !OptionOffered(telling.rows, last_heard)));
+        last_heard,
+        !telling.picture.empty() && !OptionOffered(telling.rows, last_heard)));
   }
   said_ = telling.rows;
   heard_ = heard;

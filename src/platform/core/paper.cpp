@@ -62,4 +62,32 @@ std::vector<Sheet> SplitSheets(const std::uint8_t* bytes, std::size_t size) {
   return sheets;
 }
 
+std::string SectionBanner(std::string_view title, int width) {
+  const int stars = width - static_cast<int>(title.size());
+  const int left = stars / 2;
+  std::string banner(static_cast<std::size_t>(left), '*');
+  banner += title;
+  banner.append(static_cast<std::size_t>(stars - left), '*');
+  return banner;
+}
+
+std::optional<BannerTitle> ReadSectionBanner(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::size_t last = line.find_last_not_of(' ');
+  if (first == std::string_view::npos || line[first] != '*' ||
+      line[last] != '*') {
+    return std::nullopt;
+  }
+  const std::size_t begin = line.find_first_not_of('*', first);
+  const std::size_t end = line.find_last_not_of('*', last);
+  // Stars, a space, the words, a space, stars.
+  if (begin == std::string_view::npos || end <= begin + 1 ||
+      line[begin] != ' ' || line[end] != ' ' ||
+      line.substr(begin + 1, end - begin - 1).find_first_not_of(' ') ==
+          std::string_view::npos) {
+    return std::nullopt;
+  }
+  return BannerTitle{begin + 1, end};
+}
+
 }  // namespace chirovista

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace chirovista {
@@ -43,6 +45,20 @@ class SheetSplitter {
   bool carriage_return_ = false;  // the last byte, unless a line feed follows
   bool started_ = false;          // line_ or sheet_ has something
 };
+
+// A section's banner: exactly `width` characters, asterisks, the title
+// (" LIFE ", a space at each end), asterisks; the right run takes the odd
+// one.
+std::string SectionBanner(std::string_view title, int width);
+
+// Where a banner's title's words stand in `line` ("LIFE" in "*** LIFE
+// ***"): their first character and the one after their last; none when
+// the line is no banner.
+struct BannerTitle {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+std::optional<BannerTitle> ReadSectionBanner(std::string_view line);
 
 // A whole printout's sheets, the unfinished last one too.
 std::vector<Sheet> SplitSheets(const std::uint8_t* bytes, std::size_t size);

@@ -15,7 +15,8 @@ std::vector<std::string> LinesInForm(const std::vector<std::string>& lines,
                                      LineForm form) {
   std::vector<std::string> formed;
   formed.reserve(lines.size());
-  for (const std::string& line : lines) formed.push_back(LineInForm(line, form));
+  for (const std::string& line : lines)
+    formed.push_back(LineInForm(line, form));
   return formed;
 }
 

@@ -81,9 +81,10 @@ std::string SpokenLine(std::string_view line) {
   std::string spoken;
   std::size_t i = 0;
   while (i < line.size()) {
-    const auto* sign = std::find_if(
-        kSpokenSigns.begin(), kSpokenSigns.end(),
-        [&](const SpokenSign& s) { return line.substr(i).starts_with(s.sign); });
+    const auto* sign = std::find_if(kSpokenSigns.begin(), kSpokenSigns.end(),
+                                    [&](const SpokenSign& s) {
+                                      return line.substr(i).starts_with(s.sign);
+                                    });
     if (sign == kSpokenSigns.end()) {
       spoken += line[i++];
       continue;

@@ -20,8 +20,6 @@
 namespace chirovista {
 namespace {
 
-constexpr int kShownHeight4By3 = 480;  // 350 lines shown 48/35 times as tall
-
 // Each byte (a * (256 - weight) + b * weight) >> 8. Two bytes at a time in
 // 16-bit lanes: a lane's sum is at most 255 * 256, so lanes never meet.
 std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int weight) {

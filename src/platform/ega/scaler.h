@@ -12,6 +12,13 @@
 namespace chirovista {
 
 enum class PixelAspect { k4By3, kSquare };
+
+// The height the 350 lines are shown at, 640 wide: 48/35 times as tall at
+// the monitor's 4:3, as they are in square pixels.
+inline constexpr int kShownHeight4By3 = 480;
+constexpr int ShownHeight(PixelAspect aspect) {
+  return aspect == PixelAspect::k4By3 ? kShownHeight4By3 : 350;
+}
 // How rows are widened: the fastest way this processor has, sixteen
 // columns at a time at most, or the way every processor has (the same
 // pixels; tests compare the three).

@@ -505,7 +505,7 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
   Impl& s = *impl_;
   reason = s.video_problem;
   if (!s.video) return false;
-  const int shown_h = s.settings.aspect == PixelAspect::kSquare ? 350 : 480;
+  const int shown_h = ShownHeight(s.settings.aspect);
   int scale = s.settings.scale;
   SDL_Rect usable{0, 0, 1280, 960};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -540,8 +540,8 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
   s.must_present = true;
   s.title = "CHIROVISTA";  // as made
   if (s.speech == nullptr) {
-    s.speech = std::make_unique<WindowSpeech>(s.settings.speech,
-                                              &WakeForSpeech);
+    s.speech =
+        std::make_unique<WindowSpeech>(s.settings.speech, &WakeForSpeech);
   }
   return true;
 }

@@ -13,7 +13,8 @@ std::atomic<void (*)()> wake_entry{nullptr};
 
 }  // namespace
 
-EditionBackend MakeWindowBackend(const WindowSettings& settings, std::string& problem) {
+EditionBackend MakeWindowBackend(const WindowSettings& settings,
+                                 std::string& problem) {
   std::string why;
   const auto* entries = static_cast<const WindowModuleEntries*>(
       LoadModuleEntries(kWindowModuleName, kWindowModuleEntries, why));

@@ -24,7 +24,8 @@ inline constexpr const char* kWindowModuleName = "chirovista-window.so";
 
 // The window, the module loaded for it; no backend when the module cannot
 // be loaded, with the reason in `problem`.
-EditionBackend MakeWindowBackend(const WindowSettings& settings, std::string& problem);
+EditionBackend MakeWindowBackend(const WindowSettings& settings,
+                                 std::string& problem);
 // Wakes the window's blocked wait from another thread (a signal's
 // watcher); nothing before the window backend is made.
 void WakeWindow();

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/devices/message.h"
 #include "platform/core/teller.h"
+#include "platform/devices/message.h"
 #include "platform/sdl/screen_reader_watch.h"
 #include "platform/sdl/voice.h"
 

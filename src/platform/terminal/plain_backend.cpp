@@ -106,7 +106,8 @@ void PlainBackend::Write(const std::vector<std::string>& lines, bool close) {
     line_open_ = false;
   }
   // A reader that stalls holds the program up, but never past a signal.
-  if (!out.empty()) WriteUnlessInterrupted(STDOUT_FILENO, out, settings_.interrupt);
+  if (!out.empty())
+    WriteUnlessInterrupted(STDOUT_FILENO, out, settings_.interrupt);
 }
 
 void PlainBackend::Tell(const Telling& /*telling*/,
@@ -120,8 +121,7 @@ void PlainBackend::Pump(const Display& /*display*/, KeyBuffer& keys) {
   Await(keys, 0);
 }
 
-void PlainBackend::WaitForInput(const Display& /*display*/,
-                                KeyBuffer& keys) {
+void PlainBackend::WaitForInput(const Display& /*display*/, KeyBuffer& keys) {
   while (keys.empty()) {
     if (ended_) {
       throw ProgramEnd{kExitScriptUsedUp, "standard input has ended"};

@@ -65,8 +65,8 @@ class PlainBackend : public Backend, public Listener {
   JobSignals signals_;
   termios saved_{};
   bool tty_changed_ = false;
-  bool ended_ = false;     // standard input is at its end
-  bool after_cr_ = false;  // the last byte was CR: an LF after it is no key
+  bool ended_ = false;      // standard input is at its end
+  bool after_cr_ = false;   // the last byte was CR: an LF after it is no key
   bool line_open_ = false;  // the last line written has no line end yet
 };
 

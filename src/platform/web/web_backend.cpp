@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/paper.h"
+#include "platform/core/screen_news.h"
 #include "platform/devices/key_script.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/run_control.h"
@@ -407,6 +408,36 @@ EMSCRIPTEN_KEEPALIVE const char* cv_printout_sheets(const std::uint8_t* bytes,
     }
   }
   return text.c_str();
+}
+
+// How a screen reader meets each line of cv_printout_sheets' text, in its
+// order and with its separators: "s" a line with nothing to read (blank,
+// a rule, stars), "h B E" a section's banner whose title's words are its
+// characters B to E (not included), "t" any other. Valid until the next
+// call.
+EMSCRIPTEN_KEEPALIVE const char* cv_printout_reading(const std::uint8_t* bytes,
+                                                     int size) {
+  static std::string reading;
+  reading.clear();
+  const std::vector<chirovista::Sheet> sheets =
+      chirovista::SplitSheets(bytes, static_cast<std::size_t>(size));
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    if (s > 0) reading += '\f';
+    for (std::size_t l = 0; l < sheets[s].size(); ++l) {
+      if (l > 0) reading += '\n';
+      const std::string line = chirovista::Cp437ToUtf8(sheets[s][l]);
+      if (chirovista::ReadableWords(line).empty()) {
+        reading += 's';
+      } else if (const auto title = chirovista::ReadSectionBanner(line)) {
+        // A banner is ASCII: its bytes are its characters.
+        reading += "h " + std::to_string(title->begin) + ' ' +
+                   std::to_string(title->end);
+      } else {
+        reading += 't';
+      }
+    }
+  }
+  return reading.c_str();
 }
 
 // The printer switch: its positions, by the number paperState gives.

@@ -29,7 +29,6 @@ class WebBackend : public Backend {
   void StartTone(int freq_hz, std::int64_t duration_us) override;
   void StopTone() override;
 
-
  private:
   const Display* display_ = nullptr;  // the one last seen, for the end
 };

@@ -119,7 +119,8 @@ TEST(Narrator, ANewScreenIsSaidWholeAfterItsPicture) {
 }
 
 TEST(Narrator, AKeyThatChangesNothingIsSaidToBeHeard) {
-  const std::string menu = Screen({"  LIFE-LINE MENU", "* 1) LONG"});
+  const std::string menu =
+      Screen({"  LIFE-LINE MENU", "* 1) LONG", "  2) SHORT"});
   const std::string title = Screen({"  CHIROVISTA", "  PRESS ENTER"});
   struct Case {
     std::string screen;
@@ -128,6 +129,8 @@ TEST(Narrator, AKeyThatChangesNothingIsSaidToBeHeard) {
   };
   const Case cases[] = {
       {menu, Key::Char('1'), "1 already taken"},
+      // Still offered: read and dropped by a pick's look-ahead, not taken.
+      {menu, Key::Char('2'), "2 ignored"},
       {menu, Key::Char('0'), "0 ignored"},
       {menu, Key::Char('x'), "X ignored"},
       {menu, Key::Char(kEnter), "Enter ignored"},
@@ -149,6 +152,49 @@ TEST(Narrator, AKeyThatChangesNothingIsSaidToBeHeard) {
     // Nothing new and no key: nothing to say.
     EXPECT_TRUE(narrator.Tell(c.screen, keys).Said().empty());
   }
+}
+
+// The reader is left on the row that asks for a key: a braille display that
+// follows the cursor shows it, a voice says it last.
+TEST(Narrator, TheRowThatAsksForAKeyComesLast) {
+  Narrator narrator(kPictures);
+  const Telling title = narrator.Tell(
+      Screen({"  AN ANALYSIS", "  <I> FOR INFO <ENTER> TO GO ON", "  V 1.0"}));
+  EXPECT_EQ(title.asking_row, 2);
+  EXPECT_EQ(title.Said(),
+            (std::vector<std::string>{"AN ANALYSIS", "V 1.0",
+                                      "<I> FOR INFO <ENTER> TO GO ON"}));
+  // Without a key in brackets, the lowest row asks (a menu's prompt).
+  const Telling menu = narrator.Tell(Screen(
+      {"  LIFE-LINE MENU", "  1) LONG", "", "  CHOOSE", "  THEN EXIT!"}));
+  EXPECT_EQ(menu.asking, "THEN EXIT!");
+  EXPECT_EQ(menu.Said().back(), "THEN EXIT!");
+  // The whole screen again, for one who starts to listen: as a new one.
+  EXPECT_EQ(menu.Whole(),
+            (std::vector<std::string>{kPictures[0].name, "LIFE-LINE MENU",
+                                      "1) LONG", "CHOOSE", "THEN EXIT!"}));
+}
+
+TEST(TextForm, EachLineInTheFormItsReaderTakes) {
+  struct Case {
+    const char* shown;
+    LineForm form;
+    const char* formed;
+  };
+  const Case cases[] = {
+      {"\u2191 BRACELETS", LineForm::kUtf8Text, "\u2191 BRACELETS"},
+      {"\u2191 BRACELETS", LineForm::kAsciiText, "^ BRACELETS"},
+      {"\u2191 BRACELETS", LineForm::kSpoken, "BRACELETS"},
+      {"\u00e9 ignored \u2554\u2550", LineForm::kAsciiText, "? ignored +="},
+      {"HL & LL", LineForm::kAsciiText, "HL & LL"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LineInForm(c.shown, c.form), c.formed) << c.shown;
+  }
+  EXPECT_EQ(TextFormOfLocale(nullptr, nullptr, "de_DE.ISO-8859-1"),
+            LineForm::kAsciiText);
+  EXPECT_EQ(TextFormOfLocale(nullptr, nullptr, "de_DE.UTF-8"),
+            LineForm::kUtf8Text);
 }
 
 TEST(Narrator, SignsThatCarryMeaningAreSpokenAsWords) {

@@ -87,6 +87,58 @@ def typed_ahead(program, work):
     return faults
 
 
+# Runs of --plain each with a fault it once had: (what, arguments, stdin,
+# environment, the end of what it writes, its exit status).
+EDGES = [
+    ("a key script's screens are written", ["--keys", "x{Enter}{Esc}"], b"",
+     {}, "X ignored\n", "THEN EXIT!\nThe program ended.\n", 0),
+    ("DEL is Backspace", [], b"\x7f", {}, "Backspace ignored\n",
+     "\nThe program ended.\n", 3),
+    ("ASCII where the locale takes no UTF-8", ["--keys", "{Enter}000000{Esc}"],
+     b"", {"LANG": "de_DE.ISO-8859-1", "LC_ALL": "", "LC_CTYPE": ""},
+     "\n^ BRACELETS\n", "The program ended.\n", 0),
+]
+
+
+def edges(program, work):
+    """The faults of the edge cases, and of the cursor left on the prompt."""
+    faults = []
+    for what, args, keys, env, said, end, status in EDGES:
+        run = subprocess.run(
+            [program, "--plain", "--date", "1991-03-07", "--printer",
+             os.path.join(work, "edge.txt")] + args, cwd=work, input=keys,
+            capture_output=True, timeout=30, env={**os.environ, **env})
+        out = run.stdout.decode("utf-8", errors="replace")
+        if said not in out or not out.endswith(end) or run.returncode != status:
+            faults.append(f"{what}: exit {run.returncode}, wrote {out[-300:]!r}")
+        if env.get("LANG", "").endswith("8859-1") and not run.stdout.isascii():
+            faults.append(f"{what}: wrote bytes outside ASCII")
+    # At a wait the last line written is the prompt, left open: the cursor
+    # rests at its end, where a braille display following it shows it.
+    with subprocess.Popen([program, "--plain", "--date", "1991-03-07",
+                           "--trace", os.path.join(work, "live-trace")],
+                          cwd=work, stdin=subprocess.PIPE,
+                          stdout=subprocess.PIPE) as run:
+        out = b""
+        deadline = time.monotonic() + 10
+        while not out.endswith(b"TO CONTINUE") and time.monotonic() < deadline:
+            if select.select([run.stdout], [], [], 0.5)[0]:
+                out += os.read(run.stdout.fileno(), 65536)
+        if not out.endswith(b"<I> FOR INFO.... <ENTER> TO CONTINUE"):
+            faults.append(f"the title's wait: the cursor is not on the prompt: "
+                          f"{out[-80:]!r}")
+        run.stdin.write(b"q\r\x1b")
+        run.stdin.close()
+        run.stdout.read()
+        run.wait(timeout=10)
+    # Keys typed live are logged as a script's are.
+    with open(os.path.join(work, "live-trace", "events.log")) as log:
+        keys = [line.strip() for line in log if line.startswith("key ")]
+    if keys != ["key q", "key {Enter}", "key {Esc}"]:
+        faults.append(f"keys typed live are logged as {keys!r}")
+    return faults
+
+
 def main():
     program = os.path.realpath(sys.argv[1])
     faults = []
@@ -140,6 +192,7 @@ def main():
         else:
             run.kill()
         faults += typed_ahead(program, work)
+        faults += edges(program, work)
     for fault in faults:
         print("FAIL:", fault)
     if not faults:

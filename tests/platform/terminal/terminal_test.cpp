@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/text_form.h"
 #include "platform/devices/key_script.h"
 #include "platform/devices/keys.h"
 #include "platform/ega/cp437.h"
 #include "platform/ega/display.h"
-#include "platform/core/text_form.h"
 #include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_keys.h"
 #include "platform/terminal/terminal_screen.h"
