@@ -423,7 +423,7 @@ struct SdlBackend::Impl {
 
 SdlBackend::SdlBackend(WindowSettings settings)
     : impl_(std::make_unique<Impl>()) {
-  impl_->settings = std::move(settings);
+  impl_->settings = settings;
   // SDL's video is set up at once, while the program has one thread:
   // libc then reads the input method's tables without locking each
   // character, which takes a fifth of the time to the first frame.

@@ -25,7 +25,7 @@ constexpr unsigned char kDel = 0x7F;
 }  // namespace
 
 PlainBackend::PlainBackend(PlainSettings settings)
-    : settings_(std::move(settings)) {
+    : settings_(settings) {
   TakeKeys();
 }
 

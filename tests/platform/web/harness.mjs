@@ -14,6 +14,51 @@ const site = process.env.CHIROVISTA_SITE;
 export const DATE = '1991-03-07';
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-web-'));
 
+// ---- The plain line mode, driven as a reader drives it. ----
+
+// What `chirovista --plain ARGS` writes: with `strokes` (the bytes of each),
+// each sent once the program's answer to the last has come and gone quiet;
+// without, nothing typed. Its lines (the last, the end, ends the output) and
+// its exit status.
+export async function plainRun(args, strokes = []) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-plain-'));
+  try {
+    const child = spawn(binary, ['--plain', '--date', DATE, '--printer',
+      path.join(dir, 'printout'), ...args], { cwd: dir, stdio: ['pipe', 'pipe', 'pipe'] });
+    let out = '';
+    let changed = Date.now();
+    let exited = false;
+    child.stdout.on('data', (chunk) => { out += chunk; changed = Date.now(); });
+    child.stderr.resume();
+    const ended = new Promise((resolve) => child.on('exit', (code) => {
+      exited = true;
+      resolve(code);
+    }));
+    // An answer: more output, then a while of none.
+    const answered = async (from) => {
+      const deadline = Date.now() + 10000;
+      while (!exited && Date.now() < deadline) {
+        if (out.length > from && Date.now() - changed > 250) return;
+        await new Promise((resolve) => setTimeout(resolve, 25));
+      }
+      assert.ok(exited, `no answer from --plain after ${out.length} bytes:\n${out}`);
+    };
+    if (strokes.length) await answered(0);
+    for (const stroke of strokes) {
+      if (exited) break;
+      const from = out.length;
+      child.stdin.write(stroke);
+      await answered(from);
+    }
+    child.stdin.end();
+    const status = await ended;
+    assert.ok(out.endsWith('\n'), 'the end leaves no line open');
+    return { lines: out.split('\n').slice(0, -1), status };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // ---- The headless run of the same keys. ----
 
 // The RGB bytes of a PNG the trace wrote: 8-bit RGB, or a palette of 1,

@@ -5,11 +5,7 @@
 // the same, sign for sign ("1 already taken", "X ignored").
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { DATE, binary, openPage, skipped, start, stop } from './harness.mjs';
+import { openPage, plainRun, skipped, start, stop } from './harness.mjs';
 
 before(start);
 after(stop);
@@ -23,50 +19,13 @@ const KEYS = ['i', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter',
   's', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'p', 'Enter', 'y', 'Escape'];
 const BYTE = { Enter: '\r', Escape: '\x1b' };
 
-// The lines --plain prints for `keys`: each key sent once the program's
-// answer to the last has come and gone quiet.
-async function plainLines(keys) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-narration-'));
-  try {
-    const child = spawn(binary, ['--plain', '--date', DATE, '--printer',
-      path.join(dir, 'printout')], { cwd: dir, stdio: ['pipe', 'pipe', 'pipe'] });
-    let out = '';
-    let changed = Date.now();
-    let exited = false;
-    child.stdout.on('data', (chunk) => { out += chunk; changed = Date.now(); });
-    child.stderr.resume();
-    const ended = new Promise((resolve) => child.on('exit', (code) => {
-      exited = true;
-      resolve(code);
-    }));
-    // An answer: output that ends a line and then stays still a while.
-    const answered = async (from) => {
-      const deadline = Date.now() + 10000;
-      while (!exited && Date.now() < deadline) {
-        if (out.length > from && Date.now() - changed > 250) return;
-        await new Promise((resolve) => setTimeout(resolve, 25));
-      }
-      assert.ok(exited, `no answer from --plain after ${out.length} bytes:\n${out}`);
-    };
-    await answered(0);
-    for (const key of keys) {
-      const from = out.length;
-      child.stdin.write(BYTE[key] ?? key);
-      await answered(from);
-    }
-    child.stdin.end();
-    assert.equal(await ended, 0, out);
-    // Its last line is the end, which the page says in its status line.
-    return out.split('\n').slice(0, -2);
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
-
 test('the page says what --plain says, line for line, over a whole reading',
     { timeout: 120000 }, async (t) => {
       if (skipped) return t.skip(skipped);
-      const expected = await plainLines(KEYS);
+      const plain = await plainRun([], KEYS.map((key) => BYTE[key] ?? key));
+      assert.equal(plain.status, 0);
+      // Its last line is the end, which the page says in its status line.
+      const expected = plain.lines.slice(0, -1);
       const { page, problems } = await openPage();
       for (const key of KEYS) {
         const before = await page.evaluate(() => window.chirovista.idle);

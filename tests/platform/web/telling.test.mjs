@@ -6,11 +6,7 @@
 // its end is the status line's, --plain's the last line it writes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { DATE, binary, openPage, skipped, start, stop } from './harness.mjs';
+import { openPage, plainRun, skipped, start, stop } from './harness.mjs';
 
 before(start);
 after(stop);
@@ -52,64 +48,17 @@ function strokes(script) {
   return out;
 }
 
-function plainRun(args, dir) {
-  return spawn(binary, ['--plain', '--date', DATE, '--printer',
-    path.join(dir, 'printout'), ...args], { cwd: dir, stdio: ['pipe', 'pipe', 'pipe'] });
-}
-
-// What --plain writes for `script`, from --keys or typed on stdin: its
-// lines, and its status.
-async function plainLines(script, typed) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chirovista-telling-'));
-  try {
-    const child = plainRun(typed ? [] : ['--keys', script], dir);
-    let out = '';
-    let changed = Date.now();
-    let exited = false;
-    child.stdout.on('data', (chunk) => { out += chunk; changed = Date.now(); });
-    child.stderr.resume();
-    const ended = new Promise((resolve) => child.on('exit', (code) => {
-      exited = true;
-      resolve(code);
-    }));
-    if (typed) {
-      // An answer: more output, then a while of none.
-      const answered = async (from) => {
-        const deadline = Date.now() + 10000;
-        while (!exited && Date.now() < deadline) {
-          if (out.length > from && Date.now() - changed > 250) return;
-          await new Promise((resolve) => setTimeout(resolve, 25));
-        }
-        assert.ok(exited, `no answer from --plain after ${out.length} bytes:\n${out}`);
-      };
-      await answered(0);
-      for (const stroke of strokes(script)) {
-        if (exited) break;
-        const from = out.length;
-        child.stdin.write(stroke);
-        await answered(from);
-      }
-    }
-    child.stdin.end();
-    const status = await ended;
-    assert.ok(out.endsWith('\n'), 'the end leaves no line open');
-    return { lines: out.split('\n').slice(0, -1), status };
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
-
 test('the page and --plain tell eight key scripts alike, line for line',
     { timeout: 600000 }, async (t) => {
       if (skipped) return t.skip(skipped);
       for (const [name, script] of Object.entries(SCRIPTS)) {
-        const scripted = await plainLines(script, false);
+        const scripted = await plainRun(['--keys', script]);
         assert.equal(scripted.status, 0, `${name}: --plain --keys ended ${scripted.status}`);
         assert.equal(scripted.lines.at(-1), 'The program ended.', name);
         const told = scripted.lines.slice(0, -1);
 
         if (strokes(script) !== null) {
-          const typed = await plainLines(script, true);
+          const typed = await plainRun([], strokes(script));
           assert.deepEqual(typed.lines, scripted.lines, `${name}: typed on stdin`);
         }
 
