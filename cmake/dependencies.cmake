@@ -28,6 +28,13 @@ if(NOT DBUS_FOUND)
   message(FATAL_ERROR "libdbus is missing: install Debian's libdbus-1-dev "
                       "(and pkg-config)")
 endif()
+# The window on the accessibility bus: ATK and its bridge, in a module of
+# their own (chirovista-access.so), loaded only where that bus runs.
+pkg_check_modules(ACCESS IMPORTED_TARGET atk atk-bridge-2.0 gio-2.0)
+if(NOT ACCESS_FOUND)
+  message(FATAL_ERROR "ATK or its bridge is missing: install Debian's "
+                      "libatk1.0-dev and libatk-bridge2.0-dev")
+endif()
 find_path(SPEECHD_INCLUDE_DIR libspeechd.h PATH_SUFFIXES speech-dispatcher)
 if(NOT SPEECHD_INCLUDE_DIR)
   message(FATAL_ERROR "speech-dispatcher's client header libspeechd.h is "

@@ -29,8 +29,11 @@ LAYERS = {
     "platform/print": (PROGRAM + ["platform/host", "platform/printers"],
                        ["std", "os", "cups", "freetype", "zlib"]),
     "platform/headless": (PROGRAM, ["std"]),
-    "platform/sdl": (PROGRAM + ["platform/host"],
-                     ["std", "os", "sdl", "dbus", "speechd"]),
+    "platform/sdl": (PROGRAM + ["platform/host", "platform/access"],
+                     ["std", "os", "sdl", "dbus", "speechd", "x11"]),
+    # The window's accessible side: its interface (for the window) and the
+    # module that serves it through ATK.
+    "platform/access": ([], ["std", "atk", "glib"]),
     "platform/web": (PROGRAM, ["std", "emscripten"]),
     "platform/terminal": (PROGRAM + ["platform/host"],
                           ["std", "os", "terminfo"]),
@@ -62,9 +65,11 @@ KIND_NAMES = {"std": "the C++ library", "compiler": "the compiler",
               "freetype": "FreeType", "png": "libpng", "sdl": "SDL",
               "emscripten": "emscripten", "dbus": "libdbus",
               "speechd": "speech-dispatcher's client",
-              "terminfo": "terminfo (libtinfo)"}
+              "terminfo": "terminfo (libtinfo)", "atk": "ATK and its bridge",
+              "glib": "GLib", "x11": "X11's key names"}
 # Libraries whose types stay inside the .cpp that talks to them.
-HIDDEN = {"cups", "freetype", "zlib", "png", "dbus", "speechd", "terminfo"}
+HIDDEN = {"cups", "freetype", "zlib", "png", "dbus", "speechd", "terminfo",
+          "atk", "glib", "x11"}
 
 STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv
@@ -114,6 +119,12 @@ def outside_kind(name):
         return "emscripten"
     if name == "term.h":
         return "terminfo"
+    if name in ("atk-bridge.h",) or name.startswith("atk/"):
+        return "atk"
+    if name in ("glib.h",) or name.startswith(("gio/", "glib/")):
+        return "glib"
+    if name.startswith("X11/keysym"):
+        return "x11"
     return None
 
 

@@ -99,6 +99,38 @@ int PropertySaid(DBusMessage* message) {
 
 }  // namespace
 
+bool AccessibilityBusRuns() {
+  if (!SessionBusNamed()) return false;
+  dbus_threads_init_default();
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+  dbus_error_free(&error);
+  if (connection == nullptr) return false;
+  dbus_connection_set_exit_on_disconnect(connection, FALSE);
+  bool runs = false;
+  DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService,
+                                                   "GetAddress");
+  if (call != nullptr) {
+    // Asked, not started: a bus no one runs is not started for it.
+    dbus_message_set_auto_start(call, FALSE);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(
+        connection, call, kAnswerMs, &error);
+    dbus_message_unref(call);
+    dbus_error_free(&error);
+    const char* address = nullptr;
+    if (reply != nullptr) {
+      runs = dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address,
+                                   DBUS_TYPE_INVALID) &&
+             address[0] != '\0';
+      dbus_message_unref(reply);
+    }
+  }
+  dbus_connection_close(connection);
+  dbus_connection_unref(connection);
+  return runs;
+}
+
 struct ScreenReaderWatch::Bus {
   DBusConnection* connection = nullptr;
   ~Bus() {

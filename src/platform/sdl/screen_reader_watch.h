@@ -12,6 +12,10 @@
 
 namespace chirovista {
 
+// Whether the desktop's accessibility bus runs now (org.a11y.Bus answers
+// with its address on the session bus); it is not started for the asking.
+bool AccessibilityBusRuns();
+
 class ScreenReaderWatch {
  public:
   // Reads the setting now; `changed` is called on the watch's thread each

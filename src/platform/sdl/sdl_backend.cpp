@@ -17,10 +17,13 @@
 
 #include "platform/devices/message.h"
 #include "platform/devices/run_control.h"
+#include "platform/ega/cp437.h"
 #include "platform/ega/screen_text.h"
 #include "platform/host/fd.h"
+#include "platform/host/module_loader.h"
 #include "platform/host/trace_files.h"
 #include "platform/host/user_dirs.h"
+#include "platform/sdl/screen_reader_watch.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/tone_queue.h"
 #include "platform/sdl/window_title.h"
@@ -149,6 +152,28 @@ void SaveScreenshot(const Display& display) {
     }
     return;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen as the accessible text holds it: the telling's rows of words,
+// every row kept, the caret at the end of the row that asks for a key.
+ReadScreen ReadScreenOf(const Telling& telling) {
+  ReadScreen screen;
+  screen.rows.resize(Display::kRows);
+  for (const auto& [row, words] : telling.rows) {
+    if (row >= 1 && row <= Display::kRows) {
+      screen.rows[static_cast<std::size_t>(row - 1)] = words;
+    }
+  }
+  if (telling.asking_row != 0) {
+    screen.caret_row = telling.asking_row - 1;
+    screen.caret_column = static_cast<int>(DecodeUtf8(telling.asking).size());
+    screen.told_last = screen.caret_row;
+  }
+  return screen;
 }
 
 }  // namespace
@@ -304,12 +329,47 @@ struct SdlBackend::Impl {
   // What the teller tells: said, the screen's name in the window's title.
   void Tell(const Telling& telling, const std::vector<std::string>& lines) {
     if (speech != nullptr) speech->Say(telling, lines);
+    if (access != nullptr) access->Show(ReadScreenOf(telling));
     if (window == nullptr) return;
     std::string now = WindowTitle(telling);
     if (now != title) {
       title = std::move(now);
       SetWindowTitle(window, title);
+      if (access != nullptr) access->SetTitle(title);
     }
+  }
+
+  // The window on the accessibility bus, where that bus runs; without the
+  // bus no library of it is loaded.
+  void OpenAccess() {
+    if (access != nullptr || !AccessibilityBusRuns()) return;
+    std::string why;
+    const auto* entries = static_cast<const AccessModuleEntries*>(
+        LoadModuleEntries(kAccessModuleName, kAccessModuleEntries, why));
+    if (entries != nullptr) access.reset(entries->open(title.c_str(), &why));
+    if (access == nullptr) {
+      SayOnStderr(Concat("the window is not on the accessibility bus: ", why));
+      return;
+    }
+    PlaceForAccess();
+    if (speech != nullptr) speech->ReadBy(access.get());
+  }
+
+  void PlaceForAccess() {
+    if (access == nullptr || window == nullptr) return;
+    WindowPlace place;
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.width, &place.height);
+    access->SetPlace(place);
+  }
+
+  // A key offered to the screen reader first: true when it took it.
+  bool TakenByReader(const SDL_Event& event) {
+    if (access == nullptr) return false;
+    const std::optional<OfferedKey> key = KeyToOffer(event);
+    if (!key || !access->Offer(*key)) return false;
+    keyboard.Taken(event);
+    return true;
   }
 
   void ToggleFullscreen() {
@@ -333,14 +393,34 @@ struct SdlBackend::Impl {
             event.window.event == SDL_WINDOWEVENT_RESIZED) {
           surface = nullptr;
         }
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+            event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          const bool focused =
+              event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          if (access != nullptr) access->SetFocused(focused);
+          if (!focused && speech != nullptr) speech->KeyDown();
+        }
+        if (event.window.event == SDL_WINDOWEVENT_MOVED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          PlaceForAccess();
+        }
         must_present = true;
         // At once, so that a newly exposed area shows the picture and its
         // letterbox, not whatever the window system put there.
         if (last_display != nullptr) Present(*last_display);
         break;
+      case SDL_KEYUP:
+        TakenByReader(event);
+        break;
       case SDL_TEXTINPUT:
       case SDL_KEYDOWN:
+        if (event.type == SDL_KEYDOWN && TakenByReader(event)) break;
         if (event.type == SDL_KEYDOWN && speech != nullptr) speech->KeyDown();
+        // The window's own key, never the program's: the screen said again.
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 &&
+            event.key.repeat == 0 && speech != nullptr) {
+          speech->SayAgain();
+        }
         if (IsFullscreenToggle(event)) ToggleFullscreen();
         // The window's own key, never the program's.
         if (event.type == SDL_KEYDOWN &&
@@ -363,6 +443,8 @@ struct SdlBackend::Impl {
 
   // What is said aloud, and the title naming the screen (window_speech.h).
   std::unique_ptr<WindowSpeech> speech;
+  // The window as the screen reader reads it, where one can.
+  std::unique_ptr<AccessibleWindow> access;
   std::string title;
   const Display* waiting = nullptr;  // the screen while a wait blocks
 
@@ -433,6 +515,7 @@ SdlBackend::SdlBackend(WindowSettings settings)
 SdlBackend::~SdlBackend() {
   // After the program's last lines and its end, which are said too.
   impl_->speech.reset();
+  impl_->access.reset();
   impl_->CloseAudio();
   CloseGraphics();
   SDL_Quit();
@@ -543,6 +626,7 @@ bool SdlBackend::OpenGraphics(std::string& reason) {
     s.speech =
         std::make_unique<WindowSpeech>(s.settings.speech, &WakeForSpeech);
   }
+  s.OpenAccess();
   return true;
 }
 

@@ -1,8 +1,10 @@
 // The keys an SDL keyboard event gives the program.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "platform/access/accessible_window.h"
 #include "platform/devices/keys.h"
 
 // SDL's own, declared here so that SDL's headers stay in the .cpp files.
@@ -17,6 +19,9 @@ namespace chirovista {
 class WindowKeyboard {
  public:
   std::vector<Key> KeysOf(const SDL_Event& event);
+  // The screen reader took the key `event` pressed or let go: no key of
+  // it reaches the program, not even the text it types.
+  void Taken(const SDL_Event& event);
 
  private:
   // An Alt key's press was taken as an extended key: the text the same
@@ -25,5 +30,9 @@ class WindowKeyboard {
 };
 
 bool IsFullscreenToggle(const SDL_Event& event);
+
+// A key pressed or let go, as it is offered to the screen reader; none for
+// an event that is no key, or a key that has no place known here.
+std::optional<OfferedKey> KeyToOffer(const SDL_Event& event);
 
 }  // namespace chirovista

@@ -90,14 +90,12 @@ Voice::~Voice() {
   library_.close(static_cast<SPDConnection*>(connection_));
 }
 
-void Voice::Say(std::string_view line) {
-  if (line.empty()) return;
-  const std::string text(line);
+void Voice::Say(std::string_view text, Kind kind) {
+  if (text.empty()) return;
+  const std::string copy(text);
   const std::lock_guard lock(guard_);
-  // Queued after the voice's own and a screen reader's words, never
-  // cutting either short.
-  library_.say(static_cast<SPDConnection*>(connection_), SPD_MESSAGE,
-               text.c_str());
+  library_.say(static_cast<SPDConnection*>(connection_),
+               kind == Kind::kText ? SPD_TEXT : SPD_MESSAGE, copy.c_str());
   said_ = true;
 }
 

@@ -20,8 +20,12 @@ class Voice {
   Voice(const Voice&) = delete;
   Voice& operator=(const Voice&) = delete;
 
-  // Queued after what is being said. Safe from any thread.
-  void Say(std::string_view line);
+  // One utterance. A text lets other clients' words through, and a newer
+  // text takes the place of one still waiting; a message (a line of the
+  // program's on stderr, its end) waits its turn and is never dropped.
+  // Safe from any thread.
+  enum class Kind { kText, kMessage };
+  void Say(std::string_view text, Kind kind = Kind::kText);
   // What is being said and what waits to be, stopped; a no-op when
   // nothing was said since the last stop.
   void Stop();

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/access/accessible_window.h"
 #include "platform/core/teller.h"
 #include "platform/devices/message.h"
 #include "platform/sdl/screen_reader_watch.h"
@@ -18,10 +19,13 @@ constexpr std::string_view kProgramName = "CHIROVISTA";
 // started the window from a menu sees no terminal.
 std::mutex stderr_voice_guard;
 Voice* stderr_voice = nullptr;
+// Where a screen reader reads the window, the window's voice is silent.
+const AccessibleWindow* stderr_access = nullptr;
 
 void SayStderrLine(std::string_view line) {
   const std::lock_guard lock(stderr_voice_guard);
-  if (stderr_voice != nullptr) stderr_voice->Say(line);
+  if (stderr_access != nullptr && stderr_access->ReaderListens()) return;
+  if (stderr_voice != nullptr) stderr_voice->Say(line, Voice::Kind::kMessage);
 }
 
 void SetStderrVoice(Voice* voice) {
@@ -50,6 +54,7 @@ WindowSpeech::~WindowSpeech() {
   // The watch's thread first: nothing wakes the window after this.
   watch_.reset();
   SetStderrVoice(nullptr);
+  ReadBy(nullptr);
 }
 
 void WindowSpeech::StartVoice() {
@@ -69,9 +74,33 @@ void WindowSpeech::StartVoice() {
   SetStderrVoice(voice_.get());
 }
 
+bool WindowSpeech::Speaks() const {
+  return voice_ != nullptr &&
+         (when_ == Speaking::kAlways || access_ == nullptr ||
+          !access_->ReaderListens());
+}
+
+void WindowSpeech::ReadBy(const AccessibleWindow* access) {
+  access_ = when_ == Speaking::kAlways ? nullptr : access;
+  const std::lock_guard lock(stderr_voice_guard);
+  stderr_access = access_;
+}
+
+void WindowSpeech::SayAgain() {
+  if (!Speaks()) return;
+  voice_->Stop();
+  Say(LinesInForm(last_.Whole(), LineForm::kSpoken));
+}
+
 void WindowSpeech::Say(const std::vector<std::string>& lines) {
-  if (voice_ == nullptr) return;
-  for (const std::string& line : lines) voice_->Say(line);
+  if (!Speaks() || lines.empty()) return;
+  // A telling is one utterance, its lines one after another.
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  voice_->Say(text);
 }
 
 void WindowSpeech::Say(const Telling& telling,
@@ -110,7 +139,7 @@ void WindowSpeech::Follow(bool waiting) {
 
 void WindowSpeech::Ended(const std::string& line) {
   if (voice_ == nullptr) return;
-  voice_->Say(line);
+  if (Speaks()) voice_->Say(line, Voice::Kind::kMessage);
   SetStderrVoice(nullptr);
   voice_.reset();
 }

@@ -16,6 +16,7 @@ enum class Speaking { kWhereAScreenReaderRuns, kAlways, kNever };
 
 class Voice;
 class ScreenReaderWatch;
+class AccessibleWindow;
 
 class WindowSpeech {
  public:
@@ -36,6 +37,11 @@ class WindowSpeech {
   void Follow(bool waiting);
   // The program ends: `line` said last.
   void Ended(const std::string& line);
+  // The screen last told, whole, again: the window's own key for it.
+  void SayAgain();
+  // The window is on the accessibility bus as `access`: where a screen
+  // reader reads it there, the window does not speak by itself.
+  void ReadBy(const AccessibleWindow* access);
 
  private:
   void StartVoice();
@@ -44,6 +50,11 @@ class WindowSpeech {
   Speaking when_;
   std::unique_ptr<ScreenReaderWatch> watch_;
   std::unique_ptr<Voice> voice_;
+  // Whether the window speaks now: not by itself where a screen reader
+  // reads it on the accessibility bus.
+  bool Speaks() const;
+
+  const AccessibleWindow* access_ = nullptr;
   Telling last_;  // the last telling, for the whole screen
   bool unavailable_said_ = false;
   bool say_whole_screen_ = false;  // at the next telling
