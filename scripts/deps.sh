@@ -22,7 +22,8 @@ packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           desktop-file-utils appstream appstream-compose
           xvfb xdotool openbox x11-utils valgrind python3 tmux
           libncurses-dev screen qpdf python3-fonttools opentype-sanitizer
-          xdg-user-dirs brltty brltty-x11 xfce4-terminal at-spi2-core dbus-x11)
+          xdg-user-dirs brltty brltty-x11 xfce4-terminal at-spi2-core dbus-x11
+          libatk1.0-dev libatk-bridge2.0-dev python3-pyatspi)
 # Each group named adds its packages; with one or more groups, the base
 # set is left to a call without any.
 groups=("$@")

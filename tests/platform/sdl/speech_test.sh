@@ -50,8 +50,16 @@ export DBUS_SESSION_BUS_ADDRESS
 # falls back to its null device.
 spoken=$work/spoken
 : >"$spoken"
-# How long each utterance takes to say, changed where speech is to be cut.
+# How long each line takes to say, changed where speech is to be cut.
 echo 'sleep 0.02' >"$work/pause.sh"
+# An utterance is said a line at a time, each line taking that while: a
+# cancel cuts it between two lines.
+cat >"$work/speak.sh" <<SPEAK
+while IFS= read -r line; do
+  printf '%s\\n' "\$line" >> $spoken
+  . $work/pause.sh
+done
+SPEAK
 mkdir -p "$work/speechd/modules" "$work/speechd-log"
 cat >"$work/speechd/speechd.conf" <<CONF
 AudioOutputMethod "libao"
@@ -60,8 +68,9 @@ DefaultModule file
 DefaultLanguage "en"
 CONF
 cat >"$work/speechd/modules/file.conf" <<CONF
-GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >> $spoken; . $work/pause.sh"
+GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' | sh $work/speak.sh"
 GenericDelimiters "~"
+GenericMaxChunkLength 100000
 AddVoice "en" "MALE1" "file"
 GenericLanguage "en" "en" "utf-8"
 CONF
@@ -161,6 +170,8 @@ plain_heard() { tail -c +"$(($1 + 1))" "$work/plain-out" | bare | grep -qF -- "$
 for i in "${!keys[@]}"; do
   [[ ${answers[$i]} == "The program ended." ]] && break
   from=$(stat -c %s "$work/plain-out")
+  # The first screen's words: since the start.
+  [[ ${keys[$i]} == - ]] && from=0
   case ${keys[$i]} in -) ;; Return) printf '\r' >&4 ;; *) printf '%s' "${keys[$i]}" >&4 ;; esac
   wait_until 15 plain_heard "$from" "${answers[$i]}" ||
     failed "the plain line mode did not say \"${answers[$i]}\""
