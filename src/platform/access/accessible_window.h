@@ -26,7 +26,7 @@ struct OfferedKey {
 
 // What the screen shows, as the reader is given it: its 25 rows (words
 // only, empty rows kept) and the caret, at the end of the row that asks
-// for a key.
+// for a key. The text holds a 26th line after them, the status line.
 struct ReadScreen {
   std::vector<std::string> rows;
   int caret_row = 0;  // from 0
@@ -49,6 +49,10 @@ class AccessibleWindow {
   // Each returns at once: the change is made on the module's thread.
   virtual void Show(const ReadScreen& screen) = 0;
   virtual void SetTitle(const std::string& title) = 0;
+  // The status line below the screen's rows: a key's sign ("1 already
+  // taken"), a line the program said on stderr. Said each time it is set,
+  // the same words again too.
+  virtual void SetStatus(const std::string& line) = 0;
   virtual void SetFocused(bool focused) = 0;
   virtual void SetPlace(const WindowPlace& place) = 0;
   // Offers a key to the screen reader and waits for its answer (a short

@@ -409,6 +409,7 @@ void Replace(int start, int length, const std::vector<gunichar>& with) {
   }
 }
 
+// The screen's rows as the text holds them, the status line left out.
 std::vector<std::string> RowsNow() {
   std::vector<std::string> rows(1);
   for (const gunichar c : tree->chars) {
@@ -420,6 +421,7 @@ std::vector<std::string> RowsNow() {
     rows.back().append(buffer,
                        static_cast<std::size_t>(g_unichar_to_utf8(c, buffer)));
   }
+  rows.resize(kRows);
   return rows;
 }
 
@@ -433,8 +435,12 @@ void ShowOnThread(const ReadScreen& screen) {
       changed.push_back(static_cast<int>(r));
     }
   }
-  if (changed.size() > 3 || before.size() != screen.rows.size()) {
-    Replace(0, Count(), Joined(screen.rows));
+  if (changed.size() > 3) {
+    // A new screen: its rows whole, the status line cleared.
+    std::vector<std::string> rows = screen.rows;
+    rows.resize(kRows);
+    rows.emplace_back();
+    Replace(0, Count(), Joined(rows));
   } else {
     std::stable_partition(changed.begin(), changed.end(),
                           [&](int r) { return r != screen.told_last; });
@@ -451,9 +457,15 @@ void ShowOnThread(const ReadScreen& screen) {
   }
 }
 
+void StatusOnThread(const std::string& line) {
+  const int start = RowStart(kRows);
+  Replace(start, Count() - start, CharsOf(line));
+}
+
 void FocusOnThread(bool focused) {
   if (focused == tree->focused) return;
   tree->focused = focused;
+  // The window first, so that its name is said, then the text's focus.
   atk_object_notify_state_change(tree->frame, ATK_STATE_ACTIVE, focused);
   g_signal_emit_by_name(tree->frame, focused ? "activate" : "deactivate");
   atk_object_notify_state_change(tree->text, ATK_STATE_FOCUSED, focused);
@@ -524,6 +536,9 @@ class AtkWindow : public AccessibleWindow {
   void SetTitle(const std::string& title) override {
     Post([title] { atk_object_set_name(tree->frame, title.c_str()); });
   }
+  void SetStatus(const std::string& line) override {
+    Post([line] { StatusOnThread(line); });
+  }
   void SetFocused(bool focused) override {
     Post([focused] { FocusOnThread(focused); });
   }
@@ -583,7 +598,8 @@ class AtkWindow : public AccessibleWindow {
     atk_object_set_role(tree->text, ATK_ROLE_TERMINAL);
     atk_object_set_name(tree->text, "Screen");
     atk_object_set_parent(tree->text, tree->frame);
-    tree->chars = Joined(std::vector<std::string>(kRows));
+    // The screen's rows, then the status line.
+    tree->chars = Joined(std::vector<std::string>(kRows + 1));
 
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
       g_main_context_release(context_);

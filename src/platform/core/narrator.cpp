@@ -105,9 +105,10 @@ Telling Narrator::Tell(std::string_view screen_text, std::uint64_t heard,
     telling.news.push_back(telling.asking);
   }
   if (telling.news.empty() && heard != heard_) {
-    telling.news.push_back(UnheededKeySign(
+    telling.sign = UnheededKeySign(
         last_heard,
-        !telling.picture.empty() && !OptionOffered(telling.rows, last_heard)));
+        !telling.picture.empty() && !OptionOffered(telling.rows, last_heard));
+    telling.news.push_back(telling.sign);
   }
   said_ = telling.rows;
   heard_ = heard;

@@ -37,6 +37,8 @@ struct Telling {
   // the screen has no words.
   std::string asking;
   int asking_row = 0;
+  // The sign for a key that changed nothing, when news is only that.
+  std::string sign;
 
   // The lines to say, in order: the picture's name first on a new screen.
   std::vector<std::string> Said() const;

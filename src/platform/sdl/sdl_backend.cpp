@@ -329,7 +329,10 @@ struct SdlBackend::Impl {
   // What the teller tells: said, the screen's name in the window's title.
   void Tell(const Telling& telling, const std::vector<std::string>& lines) {
     if (speech != nullptr) speech->Say(telling, lines);
-    if (access != nullptr) access->Show(ReadScreenOf(telling));
+    if (access != nullptr) {
+      access->Show(ReadScreenOf(telling));
+      if (!telling.sign.empty()) access->SetStatus(telling.sign);
+    }
     if (window == nullptr) return;
     std::string now = WindowTitle(telling);
     if (now != title) {

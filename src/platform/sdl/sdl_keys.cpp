@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 
 #include "platform/ega/cp437.h"
 
@@ -220,6 +221,22 @@ std::optional<OfferedKey> KeyToOffer(const SDL_Event& event) {
   if ((mod & KMOD_ALT) != 0) key.modifiers |= 8U;
   if ((mod & KMOD_NUM) != 0) key.modifiers |= 16U;
   if ((mod & KMOD_GUI) != 0) key.modifiers |= 64U;
+  // With NumLock on the keypad's digits and point type, as X has it.
+  const bool numbers = (mod & KMOD_NUM) != 0 && (mod & KMOD_SHIFT) == 0;
+  if (numbers && sym.scancode >= SDL_SCANCODE_KP_1 &&
+      sym.scancode <= SDL_SCANCODE_KP_0) {
+    const int digit = sym.scancode == SDL_SCANCODE_KP_0
+                          ? 0
+                          : sym.scancode - SDL_SCANCODE_KP_1 + 1;
+    key.keysym = static_cast<std::uint32_t>(XK_KP_0 + digit);
+    key.text = "KP_" + std::to_string(digit);
+    return key;
+  }
+  if (numbers && sym.scancode == SDL_SCANCODE_KP_PERIOD) {
+    key.keysym = XK_KP_Decimal;
+    key.text = "KP_Decimal";
+    return key;
+  }
   if (place->keysym != 0) {
     key.keysym = place->keysym;
     key.text = place->name;

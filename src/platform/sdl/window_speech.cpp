@@ -20,11 +20,15 @@ constexpr std::string_view kProgramName = "CHIROVISTA";
 std::mutex stderr_voice_guard;
 Voice* stderr_voice = nullptr;
 // Where a screen reader reads the window, the window's voice is silent.
-const AccessibleWindow* stderr_access = nullptr;
+AccessibleWindow* stderr_access = nullptr;
 
 void SayStderrLine(std::string_view line) {
   const std::lock_guard lock(stderr_voice_guard);
-  if (stderr_access != nullptr && stderr_access->ReaderListens()) return;
+  if (stderr_access != nullptr) {
+    // The screen reader's to say, from the status line.
+    stderr_access->SetStatus(std::string(line));
+    if (stderr_access->ReaderListens()) return;
+  }
   if (stderr_voice != nullptr) stderr_voice->Say(line, Voice::Kind::kMessage);
 }
 
@@ -80,7 +84,7 @@ bool WindowSpeech::Speaks() const {
           !access_->ReaderListens());
 }
 
-void WindowSpeech::ReadBy(const AccessibleWindow* access) {
+void WindowSpeech::ReadBy(AccessibleWindow* access) {
   access_ = when_ == Speaking::kAlways ? nullptr : access;
   const std::lock_guard lock(stderr_voice_guard);
   stderr_access = access_;

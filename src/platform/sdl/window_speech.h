@@ -41,7 +41,7 @@ class WindowSpeech {
   void SayAgain();
   // The window is on the accessibility bus as `access`: where a screen
   // reader reads it there, the window does not speak by itself.
-  void ReadBy(const AccessibleWindow* access);
+  void ReadBy(AccessibleWindow* access);
 
  private:
   void StartVoice();
@@ -54,7 +54,7 @@ class WindowSpeech {
   // reads it on the accessibility bus.
   bool Speaks() const;
 
-  const AccessibleWindow* access_ = nullptr;
+  AccessibleWindow* access_ = nullptr;
   Telling last_;  // the last telling, for the whole screen
   bool unavailable_said_ = false;
   bool say_whole_screen_ = false;  // at the next telling
