@@ -436,11 +436,12 @@ void ShowOnThread(const ReadScreen& screen) {
     }
   }
   if (changed.size() > 3) {
-    // A new screen: its rows whole, the status line cleared.
+    // A new screen: its rows whole; the status line keeps the last line
+    // said there, which a screen reader may still be about to say.
     std::vector<std::string> rows = screen.rows;
     rows.resize(kRows);
-    rows.emplace_back();
-    Replace(0, Count(), Joined(rows));
+    Replace(0, RowStart(kRows - 1) + RowLength(RowStart(kRows - 1)),
+            Joined(rows));
   } else {
     std::stable_partition(changed.begin(), changed.end(),
                           [&](int r) { return r != screen.told_last; });

@@ -21,21 +21,36 @@ std::mutex stderr_voice_guard;
 Voice* stderr_voice = nullptr;
 // Where a screen reader reads the window, the window's voice is silent.
 AccessibleWindow* stderr_access = nullptr;
+bool stderr_always = false;  // --speech: the voice speaks all the same
 
 void SayStderrLine(std::string_view line) {
   const std::lock_guard lock(stderr_voice_guard);
   if (stderr_access != nullptr) {
     // The screen reader's to say, from the status line.
     stderr_access->SetStatus(std::string(line));
-    if (stderr_access->ReaderListens()) return;
+    if (!stderr_always && stderr_access->ReaderListens()) return;
   }
   if (stderr_voice != nullptr) stderr_voice->Say(line, Voice::Kind::kMessage);
+}
+
+// Lines on stderr go where they can be heard: the voice, the status line.
+void ListenToStderr() {
+  SetStderrListener(stderr_voice != nullptr || stderr_access != nullptr
+                        ? &SayStderrLine
+                        : nullptr);
 }
 
 void SetStderrVoice(Voice* voice) {
   const std::lock_guard lock(stderr_voice_guard);
   stderr_voice = voice;
-  SetStderrListener(voice != nullptr ? &SayStderrLine : nullptr);
+  ListenToStderr();
+}
+
+void SetStderrAccess(AccessibleWindow* access, bool always) {
+  const std::lock_guard lock(stderr_voice_guard);
+  stderr_access = access;
+  stderr_always = always;
+  ListenToStderr();
 }
 
 }  // namespace
@@ -86,8 +101,7 @@ bool WindowSpeech::Speaks() const {
 
 void WindowSpeech::ReadBy(AccessibleWindow* access) {
   access_ = when_ == Speaking::kAlways ? nullptr : access;
-  const std::lock_guard lock(stderr_voice_guard);
-  stderr_access = access_;
+  SetStderrAccess(access, when_ == Speaking::kAlways);
 }
 
 void WindowSpeech::SayAgain() {
