@@ -44,6 +44,24 @@ session_bus() {  # session_bus NAME: a session bus of its own, exported
   export DBUS_SESSION_BUS_ADDRESS
 }
 
+# The plain line mode loads none of the window's
+# libraries, nor speech's.
+for edition in --plain; do
+  (sleep 3 | TERM=xterm exec "$bin" $edition --date 1991-03-07 >/dev/null 2>&1) &
+  run=$!
+  sleep 1
+  edition_pid=$(pgrep -n -f -- "chirovista $edition --date 1991-03-07")
+  if [[ -z $edition_pid ]]; then
+    failed "$edition did not run"
+  elif grep -qE 'libatk|libglib|libgio|libspeechd|libSDL|chirovista-(access|window)' \
+      "/proc/$edition_pid/maps"; then
+    failed "$edition loads a library of the window or of speech"
+  else
+    echo "ok: $edition loads no library of the window, of ATK or of speech"
+  fi
+  wait "$run"
+done
+
 # The window with a session bus but no accessibility bus: no library of it.
 session_bus bare
 (cd "$work/cwd" && exec "$bin" --date 1991-03-07 --no-speech) >"$work/bare.out" 2>&1 &
