@@ -17,10 +17,11 @@ namespace chirovista {
 // the program sees it: X's names for it, as screen readers take them.
 struct OfferedKey {
   bool press = true;
-  std::uint32_t keysym = 0;    // X keysym
-  std::uint16_t keycode = 0;   // X keycode (evdev code + 8)
-  std::uint32_t modifiers = 0; // X modifier mask (Shift 1, Lock 2, Control 4, Mod1 8, Mod2 16, Mod4 64)
-  std::string text;            // the typed text, or the keysym's name
+  std::uint32_t keysym = 0;     // X keysym
+  std::uint16_t keycode = 0;    // X keycode (evdev code + 8)
+  std::uint32_t modifiers = 0;  // X modifier mask (Shift 1, Lock 2, Control 4,
+                                // Mod1 8, Mod2 16, Mod4 64)
+  std::string text;             // the typed text, or the keysym's name
   std::uint32_t time_ms = 0;
 };
 

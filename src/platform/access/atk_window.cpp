@@ -160,9 +160,9 @@ gint FirstChild(AtkObject* /*object*/) { return 0; }
 AtkStateSet* FrameStates(AtkObject* frame) {
   AtkStateSet* states =
       ATK_OBJECT_CLASS(cv_frame_parent_class)->ref_state_set(frame);
-  for (const AtkStateType s : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE,
-                               ATK_STATE_VISIBLE, ATK_STATE_SHOWING,
-                               ATK_STATE_RESIZABLE}) {
+  for (const AtkStateType s :
+       {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE,
+        ATK_STATE_SHOWING, ATK_STATE_RESIZABLE}) {
     atk_state_set_add_state(states, s);
   }
   if (tree->focused) atk_state_set_add_state(states, ATK_STATE_ACTIVE);
@@ -209,8 +209,8 @@ gchar* StringAt(AtkText* /*text*/, gint offset, AtkTextGranularity unit,
   return Utf8Of(tree->chars, *start, *end);
 }
 
-gchar* TextAt(AtkText* text, gint offset, AtkTextBoundary boundary,
-              gint* start, gint* end) {
+gchar* TextAt(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
+              gint* end) {
   switch (boundary) {
     case ATK_TEXT_BOUNDARY_CHAR:
       return StringAt(text, offset, ATK_TEXT_GRANULARITY_CHAR, start, end);
@@ -518,8 +518,11 @@ class AtkWindow : public AccessibleWindow {
     if (outcome.wait_for(std::chrono::seconds(10)) !=
         std::future_status::ready) {
       problem = "the accessibility bus did not answer";
-      thread_.detach();  // it may never end; the process's end takes it
+      // It may never end: the process's end takes it, and this object,
+      // which it uses, is left to it.
+      thread_.detach();
       context_ = nullptr;
+      abandoned_ = true;
       return false;
     }
     problem = outcome.get();
@@ -554,6 +557,8 @@ class AtkWindow : public AccessibleWindow {
            taken.get();
   }
   bool ReaderListens() const override { return listens_.load(); }
+  // Start gave up on the thread, which still runs.
+  bool abandoned() const { return abandoned_; }
 
  private:
   static gboolean RunJob(gpointer job) {
@@ -650,8 +655,8 @@ class AtkWindow : public AccessibleWindow {
          {"EventListenerRegistered", "EventListenerDeregistered"}) {
       g_dbus_connection_signal_subscribe(
           registry_, "org.a11y.atspi.Registry", "org.a11y.atspi.Registry",
-          signal, "/org/a11y/atspi/registry", nullptr,
-          G_DBUS_SIGNAL_FLAGS_NONE, &ListenersChanged, this, nullptr);
+          signal, "/org/a11y/atspi/registry", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+          &ListenersChanged, this, nullptr);
     }
     AskListeners();
   }
@@ -694,12 +699,16 @@ class AtkWindow : public AccessibleWindow {
   GMainLoop* loop_ = nullptr;
   GDBusConnection* registry_ = nullptr;
   std::atomic<bool> listens_{false};
+  bool abandoned_ = false;
   std::thread thread_;
 };
 
 AccessibleWindow* Open(const char* title, std::string* problem) {
   auto window = std::make_unique<AtkWindow>();
-  if (!window->Start(title, *problem)) return nullptr;
+  if (!window->Start(title, *problem)) {
+    if (window->abandoned()) window.release();  // NOLINT: the thread's now
+    return nullptr;
+  }
   return window.release();
 }
 

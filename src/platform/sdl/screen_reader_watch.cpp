@@ -109,8 +109,8 @@ bool AccessibilityBusRuns() {
   if (connection == nullptr) return false;
   dbus_connection_set_exit_on_disconnect(connection, FALSE);
   bool runs = false;
-  DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService,
-                                                   "GetAddress");
+  DBusMessage* call =
+      dbus_message_new_method_call(kService, kPath, kService, "GetAddress");
   if (call != nullptr) {
     // Asked, not started: a bus no one runs is not started for it.
     dbus_message_set_auto_start(call, FALSE);

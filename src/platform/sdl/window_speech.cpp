@@ -94,9 +94,8 @@ void WindowSpeech::StartVoice() {
 }
 
 bool WindowSpeech::Speaks() const {
-  return voice_ != nullptr &&
-         (when_ == Speaking::kAlways || access_ == nullptr ||
-          !access_->ReaderListens());
+  return voice_ != nullptr && (when_ == Speaking::kAlways ||
+                               access_ == nullptr || !access_->ReaderListens());
 }
 
 void WindowSpeech::ReadBy(AccessibleWindow* access) {

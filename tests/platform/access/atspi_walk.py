@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Walks the accessibility bus's tree to the window, as a screen reader
 does, and prints what it finds as JSON: the application's name, the
-frame's name and states, the text object's role, its 25 rows and its
-caret's row and column. With --keys, also presses nothing: the caller
-types. Waits up to TIMEOUT seconds for an application named NAME.
+frame's name and states, the text object's role, its 25 rows, the status
+line after them, and its caret's row and column. Waits up to TIMEOUT
+seconds for an application named NAME.
 
 Usage: atspi_walk.py NAME TIMEOUT
 """
@@ -47,7 +47,8 @@ def main():
         "frame_active": states.contains(pyatspi.STATE_ACTIVE),
         "text_role": text.getRoleName(),
         "text_focused": text.getState().contains(pyatspi.STATE_FOCUSED),
-        "rows": content.split("\n"),
+        "rows": content.split("\n")[:25],
+        "status": "\n".join(content.split("\n")[25:]),
         "caret_row": before.count("\n"),
         "caret_column": len(before) - (before.rfind("\n") + 1),
         "line_at_caret": itext.getTextAtOffset(
