@@ -342,4 +342,53 @@ kill -0 "$app_pid" 2>/dev/null && echo "ok: the window runs on without speech" |
   failed "the program ended without speech"
 stop_app
 
+# Another client's message while the window says a whole menu, each line
+# taking 0.3 s: the window says a screen as one utterance at text
+# priority, so the message is said within the line being said, not after
+# every line of the menu (speech-dispatcher cuts the utterance and drops
+# the rest of it; the note says how much of the menu was said). Timed from
+# the other client's request to its words said, and the same with the
+# window silent.
+other_said() {  # other_said: the seconds from another client's request to its words
+  local from t0 now say_pid
+  from=$(stat -c %s "$spoken")
+  t0=$EPOCHREALTIME
+  spd-say -N other -P message -w "SECOND CLIENT" >/dev/null 2>&1 &
+  say_pid=$!
+  until heard "$from" "SECOND CLIENT"; do
+    now=$EPOCHREALTIME
+    if ((${now%.*} - ${t0%.*} > 15)); then kill "$say_pid"; wait "$say_pid"; return 1; fi
+    sleep 0.01
+  done
+  now=$EPOCHREALTIME
+  wait "$say_pid"
+  awk -v a="$t0" -v b="$now" 'BEGIN { printf "%.2f", b - a }'
+}
+line_time=0.3
+echo "sleep $line_time" >"$work/pause.sh"
+: >"$spoken"
+start --speech
+step - "<I> FOR INFO.... <ENTER> TO CONTINUE"
+quiet=$(other_said) || failed "another client's message not said with the window silent"
+settled
+from=$(stat -c %s "$spoken")
+press Return
+wait_until 15 heard "$from" "The drawn left hand, with the life line highlighted"
+busy=$(other_said) || failed "another client's message not said while the window speaks"
+settled
+echo 'sleep 0.02' >"$work/pause.sh"
+before=$(said_from "$from" | bare | sed '/^SECONDCLIENT$/q' | grep -vc '^SECONDCLIENT$')
+after=$(said_from "$from" | bare | sed '1,/^SECONDCLIENT$/d' | grep -c .)
+stop_app
+echo "note: another client's message said ${busy:-never} s after its request while the window says the menu, ${quiet:-never} s with the window silent ($line_time s a line; of the menu $before lines said before it, $after after)"
+# Within the line being said and a margin for a loaded machine; queued
+# behind the whole menu it would be some 12 lines' time.
+if [[ -n $busy && -n $quiet ]]; then
+  if awk -v b="$busy" -v q="$quiet" -v l="$line_time" 'BEGIN { exit !(b <= q + l + 0.5) }'; then
+    echo "ok: another client's message is not held up behind the menu"
+  else
+    failed "another client's message waited $busy s behind the window's menu (silent: $quiet s)"
+  fi
+fi
+
 exit $fail
