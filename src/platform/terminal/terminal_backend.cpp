@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/devices/message.h"
 #include "platform/devices/run_control.h"
@@ -18,6 +20,35 @@
 
 namespace chirovista {
 namespace {
+
+// `text` in lines of at most `width` characters, broken between words; a
+// word longer than a line is cut into lines of its own.
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  const auto most = static_cast<std::size_t>(std::max(width, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > most) {
+      lines.push_back(line);
+      line.clear();
+    }
+    while (word.size() > most) {
+      if (!line.empty()) lines.push_back(line);
+      lines.push_back(word.substr(0, most));
+      word.erase(0, most);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 // While the program draws, the terminal is brought up to date this often.
 constexpr std::int64_t kDrawIntervalUs = 50'000;
@@ -185,11 +216,19 @@ void TerminalBackend::AwaitSize() {
   bool said = false;
   while (taken_ && !LargeEnough(columns, rows)) {
     const TermCaps& caps = settings_.caps;
-    Write(caps.plain + caps.clear + caps.MoveTo(0, 0) +
-          "CHIROVISTA needs a terminal of 80 x 25" + caps.MoveTo(1, 0) +
+    // Each sentence wrapped at the terminal's width, which may be narrow.
+    std::string out = caps.plain + caps.clear;
+    int row = 0;
+    for (const std::string& sentence :
+         {std::string("CHIROVISTA needs a terminal of 80 x 25"),
           "this one is " + std::to_string(columns) + " x " +
-          std::to_string(rows) + ": make it larger" + caps.MoveTo(2, 0) +
-          "(Esc quits)");
+              std::to_string(rows) + ": make it larger",
+          std::string("(Esc quits)")}) {
+      for (const std::string& line : WrapWords(sentence, columns)) {
+        out += caps.MoveTo(row++, 0) + line;
+      }
+    }
+    Write(out);
     said = true;
     KeyBuffer keys;
     if (!Await(&keys, -1)) {

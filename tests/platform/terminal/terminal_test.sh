@@ -288,6 +288,14 @@ tm resize-window -t small -x 80 -y 25
 wait_for "pane small | grep -q 'FOR INFO'" 10 || fail "small: no title after the resize"
 start tiny 40 10
 wait_for "pane tiny | grep -q 'needs a terminal'" 10 || fail "tiny: the size needed is not said"
+# Narrower than its sentences: each is wrapped between words, none cut.
+start narrow 24 10
+wait_for "pane narrow | grep -q 'of 80 x 25'" 10 ||
+  fail "narrow: the size needed is cut: $(pane narrow | tr '\n' '|')"
+[[ $(pane narrow | tr -s ' \n' ' ') == *"CHIROVISTA needs a terminal of 80 x 25 this one is 24 x 10: make it larger (Esc quits)"* ]] ||
+  fail "narrow: the message is not whole: $(pane narrow | tr '\n' '|')"
+tm send-keys -t narrow Escape
+given_back narrow 0
 tm send-keys -t tiny Escape
 given_back tiny 0
 
