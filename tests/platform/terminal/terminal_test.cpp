@@ -60,6 +60,8 @@ TEST(TermKeys, BytesAsThePcsKeys) {
       {"\x1b[21;1234567890123456789012345~", "{F10}"},
       {"\xc3\xa9", "{Code:130}"},  // é in UTF-8 is code page 437's 130
       {"\xe2\x82\xac", ""},        // the euro sign is not in it
+      // Three bytes, one key: \u2265 is 242, and the x after it is x.
+      {"\xe2\x89\xa5x", "{Code:242}x"},
   };
   for (const Case& c : cases) {
     TermKeyDecoder decoder;
