@@ -21,6 +21,7 @@
 #include "platform/host/fd.h"
 #include "platform/host/waits.h"
 #include "platform/print/pdf_font.h"
+#include "platform/printers/printer_targets.h"
 
 namespace chirovista {
 namespace {
@@ -108,17 +109,29 @@ void PdfTarget::Open() {
   pages_.Clear();
 }
 
+std::string PdfTarget::ShownFolder() const {
+  return Concat("the folder ",
+                Printable(folder_.empty() ? "." : folder_, kShownPathBytes),
+                " of the PDF printouts");
+}
+
 PdfTarget::PageFile PdfTarget::NewFile() const {
   PageFile page;
   page.fd.reset(::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
   if (page.fd) return page;
   // A file system without unnamed files: a hidden one of our own.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+    const int err = errno;
+    SayNotTaken(ShownFolder(), err);
+    throw PrinterError{PrinterErrorKindOfErrno(err), 0};
   }
   std::string name = folder_ + HiddenPrefix() + "XXXXXX";
   page.fd.reset(::mkostemp(name.data(), O_CLOEXEC));
-  if (!page.fd) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  if (!page.fd) {
+    const int err = errno;
+    SayNotTaken(ShownFolder(), err);
+    throw PrinterError{PrinterErrorKindOfErrno(err), 0};
+  }
   ::fchmod(page.fd.get(), 0644);
   page.name = std::move(name);
   return page;

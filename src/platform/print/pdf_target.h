@@ -55,6 +55,8 @@ class PdfTarget : public PrinterTarget {
   void AddFirstPage(const std::string& update);
   void AddPage(const std::string& update);
   PageFile NewFile() const;
+  // "the folder NAME of the PDF printouts", for what is said of it.
+  std::string ShownFolder() const;
   static void Discard(PageFile& page);
   static bool LinkAs(const PageFile& page, const std::string& name);
   // Names `page` with the printout's first free name.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/devices/message.h"
 #include "platform/host/waits.h"
@@ -24,11 +25,14 @@ namespace {
 
 // Writes everything or throws with the count of bytes that did go out. A
 // descriptor that takes nothing for timeout_ms is a printer not ready.
+// `what`, when given, is said on stderr with the reason.
 void WriteOrThrow(int fd, std::span<const std::uint8_t> bytes, int timeout_ms,
-                  const Interrupt* interrupt) {
+                  const Interrupt* interrupt,
+                  const std::string* what = nullptr) {
   const Written written = WriteAll(fd, bytes, timeout_ms, interrupt);
   if (written.interrupted) throw EndBySignal(interrupt->signal());
   if (!written.whole()) {
+    if (what != nullptr) SayNotTaken(*what, written.error);
     throw PrinterError{PrinterErrorKindOfErrno(written.error),
                        static_cast<std::int64_t>(written.bytes)};
   }
@@ -45,6 +49,12 @@ std::string WaitStatusText(int status) {
 }
 
 }  // namespace
+
+void SayNotTaken(std::string_view what, int err) {
+  SayOnStderr(Concat(what, " takes nothing: ",
+                     err == EAGAIN ? "nothing reads what is written to it"
+                                   : std::strerror(err)));
+}
 
 std::string JoinedWords(const std::vector<std::string>& words) {
   std::string text;
@@ -64,12 +74,21 @@ void FileTarget::Open() {
   fd_.reset(::open(path_.c_str(),
                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
                    0644));
-  if (!fd_) throw PrinterError{PrinterErrorKindOfErrno(errno), 0};
+  if (!fd_) {
+    const int err = errno;
+    SayNotTaken(Shown(), err);
+    throw PrinterError{PrinterErrorKindOfErrno(err), 0};
+  }
+}
+
+std::string FileTarget::Shown() const {
+  return Concat("the printer file ", Printable(path_, kShownPathBytes));
 }
 
 void FileTarget::Write(std::span<const std::uint8_t> bytes) {
   if (!fd_) throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-  WriteOrThrow(fd_.get(), bytes, timeout_ms_, interrupt_);
+  const std::string what = Shown();
+  WriteOrThrow(fd_.get(), bytes, timeout_ms_, interrupt_, &what);
 }
 
 void FileTarget::Close() { fd_.reset(); }

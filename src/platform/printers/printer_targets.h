@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/devices/interrupt.h"
@@ -14,6 +15,11 @@ namespace chirovista {
 
 // The words with one blank between them, as messages name the command.
 std::string JoinedWords(const std::vector<std::string>& words);
+
+// Says on stderr why the printer file or folder `what` (its kind and name,
+// "the printer file NAME") takes nothing, from `err`; a printer not ready
+// waits for a key, so this is said once each time.
+void SayNotTaken(std::string_view what, int err);
 
 class FileTarget : public PrinterTarget {
  public:
@@ -28,6 +34,9 @@ class FileTarget : public PrinterTarget {
   void Close() override;
 
  private:
+  // "the printer file NAME", for what is said of it.
+  std::string Shown() const;
+
   std::string path_;
   int timeout_ms_;
   const Interrupt* interrupt_;

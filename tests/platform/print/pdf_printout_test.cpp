@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/message.h"
 #include "platform/print/pdf_target.h"
 #include "support/child.h"
 #include "support/reading_script.h"
@@ -381,6 +382,29 @@ TEST(PdfFile, GrowsByAWholePdfAtEachPage) {
 
 namespace chirovista {
 namespace {
+
+std::string& KeptStderr() {
+  static std::string kept;
+  return kept;
+}
+
+// A folder that takes no file is said on stderr, with why.
+TEST(PdfFile, AFolderThatTakesNoFileSaysWhy) {
+  const testing::ScratchDir dir;
+  const std::string not_a_folder = dir / "a-file";
+  std::FILE* file = std::fopen(not_a_folder.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  PdfTarget target(not_a_folder + "/printout.pdf", Paper::kA4,
+                   CHIROVISTA_PDF_FONT);
+  KeptStderr().clear();
+  SetStderrWriter([](std::string_view text) { KeptStderr().append(text); });
+  EXPECT_THROW(target.Open(), PrinterError);
+  SetStderrWriter(nullptr);
+  EXPECT_EQ(KeptStderr(), "chirovista: the folder " + not_a_folder +
+                              " of the PDF printouts takes nothing: Not a "
+                              "directory\n");
+}
 
 // Each call is laid out in the font it names, not in whichever came first.
 TEST(PdfFonts, EachPrintoutUsesTheFontItNames) {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/devices/message.h"
 #include "platform/devices/printer.h"
 #include "platform/devices/run_control.h"
 #include "platform/host/waits.h"
@@ -27,6 +28,22 @@
 
 namespace chirovista {
 namespace {
+
+// What the program says on stderr while it lives.
+class StderrLines {
+ public:
+  StderrLines() { SetStderrWriter(&Keep); }
+  ~StderrLines() { SetStderrWriter(nullptr); }
+  StderrLines(const StderrLines&) = delete;
+  StderrLines& operator=(const StderrLines&) = delete;
+  static std::string& said() {
+    static std::string lines;
+    return lines;
+  }
+
+ private:
+  static void Keep(std::string_view text) { said().append(text); }
+};
 
 TEST(PrinterTargets, FileIsAppendedAndMissingDirectoryIsUnavailable) {
   const testing::ScratchDir dir;
@@ -158,6 +175,8 @@ TEST(PrinterTargets, DeviceThatTakesNothingIsNotReady) {
   FileTarget stuck(fifo, 200);
   stuck.Open();
   const std::vector<std::uint8_t> bytes(1 << 20, 'x');
+  const StderrLines lines;
+  StderrLines::said().clear();
   try {
     stuck.Write(bytes);
     ADD_FAILURE() << "all taken";
@@ -166,6 +185,9 @@ TEST(PrinterTargets, DeviceThatTakesNothingIsNotReady) {
     EXPECT_GT(error.bytes_sent, 0);
     EXPECT_LT(error.bytes_sent, 1 << 20);
   }
+  EXPECT_EQ(StderrLines::said(), "chirovista: the printer file " + fifo +
+                                     " takes nothing: nothing reads what is "
+                                     "written to it\n");
   stuck.Close();
   ::close(reader);
   std::remove(fifo.c_str());
@@ -218,18 +240,24 @@ TEST(PrinterTargets, CommandThatFailsMakesTheNextOperationFail) {
   EXPECT_FALSE(target->Settle());
 }
 
-TEST(PrinterTargets, OpenFailuresHaveTheirKinds) {
+// Each refusal says why on stderr, once, as a print queue's does.
+TEST(PrinterTargets, OpenFailuresHaveTheirKindsAndSayWhy) {
   const testing::ScratchDir dir;
   ::mkdir((dir / "a-directory").c_str(), 0755);
   struct Case {
     std::string path;
     PrinterErrorKind kind;
+    std::string why;
   };
   const std::vector<Case> cases = {
-      {dir / "missing/printout.txt", PrinterErrorKind::kUnavailable},
-      {dir / "a-directory", PrinterErrorKind::kOther},
+      {dir / "missing/printout.txt", PrinterErrorKind::kUnavailable,
+       "takes nothing: No such file or directory"},
+      {dir / "a-directory", PrinterErrorKind::kOther,
+       "takes nothing: Is a directory"},
   };
   for (const Case& c : cases) {
+    const StderrLines lines;
+    StderrLines::said().clear();
     FileTarget target(c.path);
     try {
       target.Open();
@@ -237,6 +265,8 @@ TEST(PrinterTargets, OpenFailuresHaveTheirKinds) {
     } catch (const PrinterError& error) {
       EXPECT_EQ(error.kind, c.kind) << c.path;
     }
+    EXPECT_EQ(StderrLines::said(),
+              "chirovista: the printer file " + c.path + " " + c.why + "\n");
   }
 }
 
