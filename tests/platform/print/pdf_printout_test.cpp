@@ -388,6 +388,37 @@ std::string& KeptStderr() {
   return kept;
 }
 
+// A file put in the printout's place between two pages is left alone: the
+// next page is refused, not written over it.
+TEST(PdfFile, AFileSwappedInBetweenPagesIsNotWrittenOver) {
+  const testing::ScratchDir dir;
+  const std::string file = dir / "swapped.pdf";
+  PdfTarget target(file, Paper::kA4, CHIROVISTA_PDF_FONT);
+  target.Open();
+  std::string page;
+  for (int row = 1; row <= 66; ++row) page += "a line\r\n";
+  const auto bytes = [](const std::string& text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
+                     text.size());
+  };
+  target.Write(bytes(page));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::string theirs = dir / "theirs";
+  std::FILE* other = std::fopen(theirs.c_str(), "w");
+  ASSERT_NE(other, nullptr);
+  std::fputs("someone else's\n", other);
+  std::fclose(other);
+  ASSERT_EQ(std::rename(theirs.c_str(), file.c_str()), 0);
+  EXPECT_THROW(target.Write(bytes(page)), PrinterError);
+  std::FILE* now = std::fopen(file.c_str(), "r");
+  ASSERT_NE(now, nullptr);
+  char line[32] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, now), nullptr);
+  std::fclose(now);
+  EXPECT_STREQ(line, "someone else's\n");
+  target.Close();
+}
+
 // A folder that takes no file is said on stderr, with why.
 TEST(PdfFile, AFolderThatTakesNoFileSaysWhy) {
   const testing::ScratchDir dir;
