@@ -313,14 +313,26 @@ TEST(PrinterTargets, AJobCutShortEndsItsCommandBeforeItsInputEnds) {
   const std::string script = dir / "spooler.sh";
   const std::string submitted = dir / "submitted";
   const std::string child = dir / "child-alive";
+  // One child of its own, and one that ignores SIGTERM: the whole group
+  // goes, that one too.
+  const std::string stubborn = dir / "stubborn-child-alive";
+  const std::string started = dir / "children-started";
   testing::WriteWholeFile(script, "(sleep 1; touch " + child +
-                                      ") &\ncat >/dev/null && touch " +
-                                      submitted + "\n");
+                                      ") &\n(trap '' TERM; sleep 1; touch " +
+                                      stubborn + ") &\ntouch " + started +
+                                      "\ncat >/dev/null && touch " + submitted +
+                                      "\n");
   for (const std::string& sent :
        {std::string("\r\n"), std::string(3000, 'x')}) {
+    std::filesystem::remove(started);
     CommandTarget command({"sh", script});
     command.Open();
     command.Write(Bytes(sent));
+    // Cut short once its children run, not before it has made them.
+    for (int i = 0; i < 400 && !std::filesystem::exists(started); ++i) {
+      ::usleep(5'000);
+    }
+    ASSERT_TRUE(std::filesystem::exists(started));
     const auto start = std::chrono::steady_clock::now();
     command.Close();
     EXPECT_LT(std::chrono::steady_clock::now() - start,
@@ -330,6 +342,7 @@ TEST(PrinterTargets, AJobCutShortEndsItsCommandBeforeItsInputEnds) {
   ::usleep(1'300'000);  // the time the child would have taken
   EXPECT_FALSE(std::filesystem::exists(submitted));
   EXPECT_FALSE(std::filesystem::exists(child));
+  EXPECT_FALSE(std::filesystem::exists(stubborn));
 }
 
 // A print command that does not end by itself: its process id written
