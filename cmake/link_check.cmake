@@ -16,6 +16,9 @@ foreach(library chirovista_ega chirovista_devices chirovista_core
                 chirovista_terminal chirovista_app)
   chirovista_link_alone(${library})
 endforeach()
-# The printing module's code calls the program's own, which the program
+# The printing modules' code calls the program's own, which the program
 # exports to it.
-chirovista_link_alone(chirovista_print_code ${CHIROVISTA_PRINT_CALLS})
+chirovista_link_alone(chirovista_pdf_code ${CHIROVISTA_PRINT_CALLS})
+# The queues' code holds the PDF writer's, which calls the program too.
+chirovista_link_alone(chirovista_print_code chirovista_pdf_code
+                      ${CHIROVISTA_PRINT_CALLS})

@@ -9,7 +9,8 @@ set(CHIROVISTA_INSTALL_BINDIR games CACHE STRING
 install(TARGETS chirovista RUNTIME DESTINATION ${CHIROVISTA_INSTALL_BINDIR})
 # Found from the program's own place: its folder's
 # ../lib/chirovista/modules (a folder of its own: not one for ldconfig).
-install(TARGETS chirovista_print chirovista_window chirovista_access
+install(TARGETS chirovista_pdf chirovista_print chirovista_window
+        chirovista_access
         LIBRARY DESTINATION lib/chirovista/modules)
 install(FILES "${CMAKE_BINARY_DIR}/generated/chirovista.6.gz"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -49,6 +49,8 @@ check_package() {
 
   contents=$(dpkg-deb -c "$deb")
   for file in ./usr/games/chirovista ./usr/lib/chirovista/modules/chirovista-print.so \
+              ./usr/lib/chirovista/modules/chirovista-pdf.so \
+              ./usr/lib/chirovista/modules/chirovista-access.so \
               ./usr/lib/chirovista/modules/chirovista-window.so \
               ./usr/share/man/man6/chirovista.6.gz \
               ./usr/share/doc/chirovista/changelog.gz \

@@ -1,10 +1,9 @@
-// The printing module's entry points (chirovista-print.so): the targets
-// that need the print server's client and FreeType. The program's
-// own code they call is the program's, exported by it.
+// The print queues' module's entry points (chirovista-print.so): the
+// targets that need the print server's client. The program's own code they
+// call is the program's, exported by it.
 #include <string>
 
 #include "platform/print/cups_target.h"
-#include "platform/print/pdf_target.h"
 #include "platform/printers/print_module.h"
 
 namespace {
@@ -17,14 +16,8 @@ chirovista::PrinterTarget* MakeQueue(const std::string& queue,
   return new chirovista::CupsTarget(queue, paper, font, interrupt, waits);
 }
 
-chirovista::PrinterTarget* MakePdf(const std::string& path,
-                                   chirovista::Paper paper,
-                                   const std::string& font) {
-  return new chirovista::PdfTarget(path, paper, font);
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
 const chirovista::PrintModuleEntries chirovista_print_entries{
-    &MakeQueue, &MakePdf, &chirovista::HasDefaultCupsQueue};
+    &MakeQueue, &chirovista::HasDefaultCupsQueue};

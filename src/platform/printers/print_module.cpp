@@ -10,17 +10,30 @@
 namespace chirovista {
 namespace {
 
-const PrintModuleEntries* Entries() {
-  static const PrintModuleEntries* entries = [] {
-    std::string why;
-    const auto* found = static_cast<const PrintModuleEntries*>(
-        LoadModuleEntries(kPrintModuleName, kPrintModuleEntries, why));
-    if (found == nullptr) {
-      SayOnStderr(Concat("cannot print to print queues or PDF files: ",
-                         kPrintModuleName, " is not to be had (", why, ")"));
-    }
-    return found;
-  }();
+// A module's entries, loaded once; none, said once, where it is not to be
+// had.
+template <typename Entries>
+const Entries* Loaded(const char* name, const char* symbol,
+                      const char* what) {
+  std::string why;
+  const auto* found =
+      static_cast<const Entries*>(LoadModuleEntries(name, symbol, why));
+  if (found == nullptr) {
+    SayOnStderr(Concat("cannot print to ", what, ": ", name,
+                       " is not to be had (", why, ")"));
+  }
+  return found;
+}
+
+const PrintModuleEntries* QueueEntries() {
+  static const PrintModuleEntries* entries = Loaded<PrintModuleEntries>(
+      kPrintModuleName, kPrintModuleEntries, "print queues");
+  return entries;
+}
+
+const PdfModuleEntries* PdfEntries() {
+  static const PdfModuleEntries* entries = Loaded<PdfModuleEntries>(
+      kPdfModuleName, kPdfModuleEntries, "PDF files");
   return entries;
 }
 
@@ -28,16 +41,16 @@ const PrintModuleEntries* Entries() {
 // module, nothing is loaded.
 class LoadedTarget : public PrinterTarget {
  public:
-  explicit LoadedTarget(
-      std::function<PrinterTarget*(const PrintModuleEntries&)> make)
+  // `make` loads the module and makes the target; null: no module.
+  explicit LoadedTarget(std::function<PrinterTarget*()> make)
       : make_(std::move(make)) {}
 
   void Open() override {
     if (target_ == nullptr) {
-      const PrintModuleEntries* entries = Entries();
-      if (entries == nullptr)
+      target_.reset(make_());
+      if (target_ == nullptr) {
         throw PrinterError{PrinterErrorKind::kUnavailable, 0};
-      target_.reset(make_(*entries));
+      }
     }
     target_->Open();
   }
@@ -55,7 +68,7 @@ class LoadedTarget : public PrinterTarget {
   }
 
  private:
-  std::function<PrinterTarget*(const PrintModuleEntries&)> make_;
+  std::function<PrinterTarget*()> make_;
   std::unique_ptr<PrinterTarget> target_;
 };
 
@@ -67,8 +80,11 @@ std::unique_ptr<PrinterTarget> MakeQueueTarget(std::string queue, Paper paper,
                                                PrinterWaits waits) {
   return std::make_unique<LoadedTarget>(
       [queue = std::move(queue), paper, font = std::move(font), interrupt,
-       waits](const PrintModuleEntries& entries) {
-        return entries.make_queue(queue, paper, font, interrupt, waits);
+       waits]() -> PrinterTarget* {
+        const PrintModuleEntries* entries = QueueEntries();
+        return entries == nullptr
+                   ? nullptr
+                   : entries->make_queue(queue, paper, font, interrupt, waits);
       });
 }
 
@@ -76,13 +92,15 @@ std::unique_ptr<PrinterTarget> MakePdfFileTarget(std::string path, Paper paper,
                                                  std::string font) {
   return std::make_unique<LoadedTarget>(
       [path = std::move(path), paper,
-       font = std::move(font)](const PrintModuleEntries& entries) {
-        return entries.make_pdf(path, paper, font);
+       font = std::move(font)]() -> PrinterTarget* {
+        const PdfModuleEntries* entries = PdfEntries();
+        return entries == nullptr ? nullptr
+                                  : entries->make_pdf(path, paper, font);
       });
 }
 
 bool DefaultQueueExists() {
-  const PrintModuleEntries* entries = Entries();
+  const PrintModuleEntries* entries = QueueEntries();
   return entries != nullptr && entries->has_default_queue();
 }
 

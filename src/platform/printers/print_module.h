@@ -1,7 +1,9 @@
-// The printer targets that need the printing libraries (print queues, PDF
-// files) live in a module of their own, chirovista-print.so, loaded the
-// first time a printout needs one: a run that prints nowhere, or only to a
-// file or a command, never loads the print server's client or FreeType.
+// The printer targets that need the printing libraries live in modules of
+// their own, each loaded the first time a printout needs it: PDF files in
+// chirovista-pdf.so (FreeType and zlib), print queues in
+// chirovista-print.so (the print server's client too). A run that prints
+// nowhere, or only to a file or a command, loads neither; one that prints
+// to a PDF file loads nothing of the print server.
 #pragma once
 
 #include <memory>
@@ -13,20 +15,25 @@
 
 namespace chirovista {
 
-// What the module gives: its entry points, by these names, taking these
+// What each module gives: its entry points, by these names, taking these
 // arguments.
 struct PrintModuleEntries {
   PrinterTarget* (*make_queue)(const std::string& queue, Paper paper,
                                const std::string& font,
                                const Interrupt* interrupt, PrinterWaits waits);
-  PrinterTarget* (*make_pdf)(const std::string& path, Paper paper,
-                             const std::string& font);
   bool (*has_default_queue)();
 };
 inline constexpr const char* kPrintModuleEntries = "chirovista_print_entries";
 inline constexpr const char* kPrintModuleName = "chirovista-print.so";
 
-// A print queue's target and a PDF file's, each loading the module at its
+struct PdfModuleEntries {
+  PrinterTarget* (*make_pdf)(const std::string& path, Paper paper,
+                             const std::string& font);
+};
+inline constexpr const char* kPdfModuleEntries = "chirovista_pdf_entries";
+inline constexpr const char* kPdfModuleName = "chirovista-pdf.so";
+
+// A print queue's target and a PDF file's, each loading its module at its
 // first Open; a module that cannot be loaded makes the printer unavailable,
 // said once on stderr.
 std::unique_ptr<PrinterTarget> MakeQueueTarget(std::string queue, Paper paper,
