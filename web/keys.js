@@ -14,10 +14,28 @@ const DOM_CHAR_NAMES = { Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace' }
 
 const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
 
+// The keys known by their place alone, by the names the program gives them:
+// the keypad's 5 with NumLock off, which the browser calls Clear or cannot
+// name.
+const PLACE_NAMES = { KP5: 'Numpad5' };
+const UNNAMED = new Set(['Clear', 'Unidentified']);
+
+// The number row's places, each its digit: a layout that types no digit
+// there (AZERTY's & é " ...) still picks by place. Shifted or with AltGr
+// the key types what the layout gives it (QWERTY's !, AZERTY's own digit).
+const DIGIT_PLACE = /^Digit([0-9])$/;
+const placesDigit = (event) => {
+  const digit = DIGIT_PLACE.exec(event.code);
+  if (!digit || /^[0-9]$/.test(event.key) || event.shiftKey ||
+      event.getModifierState('AltGraph')) return -1;
+  return digit[1].charCodeAt(0);
+};
+
 export class Keys {
   #queue = [];
   #waiter = null;
   #named = new Map();  // DOM key name -> the program's packed key
+  #placed = new Map();  // DOM key place -> the program's packed key
   #module = null;
 
   // What the program says of its keys, once its module is there.
@@ -26,7 +44,9 @@ export class Keys {
     const bit = module._cv_key_extended_bit();
     for (let i = 0; i < module._cv_extended_count(); ++i) {
       const name = module.UTF8ToString(module._cv_extended_name(i));
-      this.#named.set(DOM_NAMES[name] || name, bit | module._cv_extended_scan(i));
+      const packed = bit | module._cv_extended_scan(i);
+      if (PLACE_NAMES[name]) this.#placed.set(PLACE_NAMES[name], packed);
+      else this.#named.set(DOM_NAMES[name] || name, packed);
     }
     for (const [name, dom] of Object.entries(DOM_CHAR_NAMES)) {
       const text = new TextEncoder().encode(name + '\0');
@@ -64,6 +84,11 @@ export class Keys {
     if (!this.#module || event.metaKey || event.ctrlKey || event.altKey) return -1;
     if (BROWSER_KEYS.has(event.key)) return -1;
     if (this.#named.has(event.key)) return this.#named.get(event.key);
+    if (UNNAMED.has(event.key) && this.#placed.has(event.code)) {
+      return this.#placed.get(event.code);
+    }
+    const digit = placesDigit(event);
+    if (digit >= 0) return digit;
     const chars = Array.from(event.key);
     if (chars.length !== 1) return -1;  // Shift, Tab, and the like
     return this.#module._cv_cp437_code(chars[0].codePointAt(0));

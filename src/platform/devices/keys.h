@@ -49,6 +49,7 @@ enum class ExtendedKey {
   kPgDn,
   kIns,
   kDel,
+  kKp5,
   kCount
 };
 
@@ -81,6 +82,8 @@ inline constexpr std::array kExtendedKeys{
     ExtendedKeyInfo{ExtendedKey::kPgDn,  "PgDn",  81},
     ExtendedKeyInfo{ExtendedKey::kIns,   "Ins",   82},
     ExtendedKeyInfo{ExtendedKey::kDel,   "Del",   83},
+    // The keypad's 5 with NumLock off: neither a digit nor a move.
+    ExtendedKeyInfo{ExtendedKey::kKp5,   "KP5",   76},
 };
 // clang-format on
 static_assert(kExtendedKeys.size() ==

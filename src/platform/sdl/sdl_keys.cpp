@@ -166,10 +166,9 @@ constexpr std::array kSdlExtendedKeys{
     SdlExtendedKey{SDLK_DELETE, ExtendedKey::kDel},
 };
 // clang-format on
-static_assert(kSdlExtendedKeys.size() ==
-              static_cast<std::size_t>(ExtendedKey::kCount));
 
-// With NumLock off the keypad's keys are the cursor and editing keys.
+// With NumLock off the keypad's keys are the cursor and editing keys, and
+// its 5 a key of its own.
 // clang-format off
 constexpr std::array kSdlKeypadKeys{
     SdlExtendedKey{SDLK_KP_8, ExtendedKey::kUp},
@@ -182,8 +181,22 @@ constexpr std::array kSdlKeypadKeys{
     SdlExtendedKey{SDLK_KP_3, ExtendedKey::kPgDn},
     SdlExtendedKey{SDLK_KP_0, ExtendedKey::kIns},
     SdlExtendedKey{SDLK_KP_PERIOD, ExtendedKey::kDel},
+    SdlExtendedKey{SDLK_KP_5, ExtendedKey::kKp5},
 };
 // clang-format on
+static_assert(
+    [] {
+      const auto in = [](const auto& table, ExtendedKey key) {
+        return std::any_of(table.begin(), table.end(),
+                           [key](const SdlExtendedKey& e) { return e.key == key; });
+      };
+      for (std::size_t i = 0; i < kExtendedKeys.size(); ++i) {
+        const auto key = static_cast<ExtendedKey>(i);
+        if (!in(kSdlExtendedKeys, key) && !in(kSdlKeypadKeys, key)) return false;
+      }
+      return true;
+    }(),
+    "every extended key has a key of the window's");
 
 std::optional<Key> ExtendedKeyOf(SDL_Keycode sdl, Uint16 mod) {
   for (const SdlExtendedKey& entry : kSdlExtendedKeys) {
@@ -195,6 +208,23 @@ std::optional<Key> ExtendedKeyOf(SDL_Keycode sdl, Uint16 mod) {
     }
   }
   return std::nullopt;
+}
+
+// A number-row key whose layout types no digit there (AZERTY's & é " ...)
+// is the digit of its place, as a menu's pick; with Shift, the layout's own
+// digit comes as text, and with Ctrl, Alt or AltGr the key is something else.
+std::optional<Key> DigitOfPlace(const SDL_Keysym& sym) {
+  if (sym.scancode < SDL_SCANCODE_1 || sym.scancode > SDL_SCANCODE_0) {
+    return std::nullopt;
+  }
+  if ((sym.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_MODE)) != 0) {
+    return std::nullopt;
+  }
+  if (sym.sym >= SDLK_0 && sym.sym <= SDLK_9) return std::nullopt;
+  const int digit = sym.scancode == SDL_SCANCODE_0
+                        ? 0
+                        : sym.scancode - SDL_SCANCODE_1 + 1;
+  return Key::Char(static_cast<std::uint8_t>('0' + digit));
 }
 
 bool IsEnter(SDL_Keycode key) {
@@ -294,6 +324,9 @@ std::vector<Key> WindowKeyboard::KeysOf(const SDL_Event& event) {
     keys.push_back(Key::Char(static_cast<std::uint8_t>(key - SDLK_a + 1)));
   } else if (const auto extended = ExtendedKeyOf(key, mod)) {
     keys.push_back(*extended);
+  } else if (const auto digit = DigitOfPlace(event.key.keysym)) {
+    keys.push_back(*digit);
+    swallow_text_ = true;
   } else if (const auto alt = (mod & KMOD_ALT) != 0 && key < 128
                                   ? AltKey(static_cast<char>(key))
                                   : std::nullopt) {

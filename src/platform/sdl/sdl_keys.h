@@ -15,7 +15,8 @@ namespace chirovista {
 // Typed text in CP437 (characters it lacks are dropped); Enter, Esc, Tab,
 // Backspace and Ctrl+letters by code; function, cursor and editing keys,
 // the keypad's with NumLock off, and Alt with a letter or digit as extended
-// keys. Alt+Enter is the window's own and gives none.
+// keys. A number-row key whose layout gives no digit is its place's digit.
+// Alt+Enter is the window's own and gives none.
 class WindowKeyboard {
  public:
   std::vector<Key> KeysOf(const SDL_Event& event);
@@ -24,8 +25,9 @@ class WindowKeyboard {
   void Taken(const SDL_Event& event);
 
  private:
-  // An Alt key's press was taken as an extended key: the text the same
-  // press brings is not typed.
+  // A press was taken as a key of its own (Alt with a key, a number-row
+  // key as its place's digit): the text the same press brings is not
+  // typed.
   bool swallow_text_ = false;
 };
 

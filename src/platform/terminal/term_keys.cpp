@@ -49,6 +49,11 @@ constexpr std::array kSequences{
     Sequence{"\x1b[6~",         KeyOf(ExtendedKey::kPgDn)},
     Sequence{"\x1b[7~",         KeyOf(ExtendedKey::kHome)},
     Sequence{"\x1b[8~",         KeyOf(ExtendedKey::kEnd)},
+    // The keypad's 5 with NumLock off: xterm's CSI and SS3 forms, and the
+    // Linux console's.
+    Sequence{"\x1b[E",          KeyOf(ExtendedKey::kKp5)},
+    Sequence{"\x1bOE",          KeyOf(ExtendedKey::kKp5)},
+    Sequence{"\x1b[G",          KeyOf(ExtendedKey::kKp5)},
     // Shift+Tab: xterm's back tab, and the Linux console's Esc Tab.
     Sequence{"\x1b[Z",          Key::Extended(kShiftTabScan)},
     Sequence{"\x1b\t",          Key::Extended(kShiftTabScan)},

@@ -25,6 +25,13 @@ SDL_Event Down(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
   return event;
 }
 
+// A key at its place on the keyboard, as the layout names it.
+SDL_Event DownAt(SDL_Scancode place, SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+  SDL_Event event = Down(key, mod);
+  event.key.keysym.scancode = place;
+  return event;
+}
+
 std::vector<Key> KeysOfEvent(const SDL_Event& event) {
   WindowKeyboard keyboard;
   return keyboard.KeysOf(event);
@@ -64,6 +71,8 @@ TEST(WindowKeys, KeysByCodeAndExtendedKeys) {
       {Down(SDLK_KP_3), {Key::Extended(81)}},
       {Down(SDLK_KP_PERIOD), {Key::Extended(83)}},
       {Down(SDLK_KP_8, KMOD_NUM), {}},
+      {DownAt(SDL_SCANCODE_KP_5, SDLK_KP_5), {Key::Extended(76)}},
+      {DownAt(SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NUM), {}},
       // Alt with a digit or a letter: extended keys, as a PC gives them.
       {Down(SDLK_1, KMOD_LALT), {Key::Extended(120)}},
       {Down(SDLK_0, KMOD_RALT), {Key::Extended(129)}},
@@ -81,6 +90,42 @@ TEST(WindowKeys, KeysByCodeAndExtendedKeys) {
   EXPECT_TRUE(keyboard.KeysOf(Text("1")).empty());
   EXPECT_EQ(keyboard.KeysOf(Text("1")), std::vector<Key>{Key::Char('1')});
   EXPECT_FALSE(IsFullscreenToggle(Down(SDLK_RETURN)));
+}
+
+TEST(WindowKeys, NumberRowWithoutADigitIsItsPlacesDigit) {
+  struct Case {
+    SDL_Event event;
+    std::vector<Key> keys;  // of the press
+    const char* text;       // the text the press brings
+    std::vector<Key> typed;
+  };
+  const std::vector<Case> cases = {
+      // AZERTY: & and é at the places of 1 and 2 pick 1 and 2, their text
+      // not typed; with Shift the layout's own digit comes as text.
+      {DownAt(SDL_SCANCODE_1, '&'), {Key::Char('1')}, "&", {}},
+      {DownAt(SDL_SCANCODE_2, 0xE9), {Key::Char('2')}, "\xc3\xa9", {}},
+      {DownAt(SDL_SCANCODE_0, 0xE0), {Key::Char('0')}, "\xc3\xa0", {}},
+      {DownAt(SDL_SCANCODE_1, '&', KMOD_LSHIFT), {}, "1", {Key::Char('1')}},
+      {DownAt(SDL_SCANCODE_1, '&', KMOD_CAPS), {Key::Char('1')}, "1", {}},
+      // With AltGr, Ctrl or Alt the key is not a pick.
+      {DownAt(SDL_SCANCODE_3, '"', KMOD_RALT), {}, "#", {Key::Char('#')}},
+      {DownAt(SDL_SCANCODE_3, '"', KMOD_MODE), {}, "#", {Key::Char('#')}},
+      {DownAt(SDL_SCANCODE_1, '&', KMOD_LCTRL), {}, "", {}},
+      {DownAt(SDL_SCANCODE_1, '&', KMOD_LALT), {}, "", {}},
+      // QWERTY and QWERTZ: the digit comes as text, as ever.
+      {DownAt(SDL_SCANCODE_1, '1'), {}, "1", {Key::Char('1')}},
+      {DownAt(SDL_SCANCODE_1, '1', KMOD_LSHIFT), {}, "!", {Key::Char('!')}},
+      // Not the number row: unchanged.
+      {DownAt(SDL_SCANCODE_MINUS, ')'), {}, ")", {Key::Char(')')}},
+  };
+  for (const Case& c : cases) {
+    WindowKeyboard keyboard;
+    EXPECT_EQ(keyboard.KeysOf(c.event), c.keys) << c.text;
+    EXPECT_EQ(keyboard.KeysOf(Text(c.text)), c.typed) << c.text;
+    // The next press's text is typed.
+    EXPECT_EQ(keyboard.KeysOf(DownAt(SDL_SCANCODE_A, SDLK_a)), std::vector<Key>{});
+    EXPECT_EQ(keyboard.KeysOf(Text("a")), std::vector<Key>{Key::Char('a')});
+  }
 }
 
 }  // namespace

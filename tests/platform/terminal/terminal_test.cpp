@@ -46,6 +46,8 @@ TEST(TermKeys, BytesAsThePcsKeys) {
       {"\x1bOP\x1bOS\x1b[15~\x1b[17~\x1b[21~", "{F1}{F4}{F5}{F6}{F10}"},
       {"\x1b[[A\x1b[[E", "{F1}{F5}"},  // the Linux console
       {"\x1b[1;5A", "{Up}"},           // with a modifier: the key itself
+      // The keypad's 5 with NumLock off: xterm's forms and the console's.
+      {"\x1b[E\x1bOE\x1b[G\x1b[1;2E", "{KP5}{KP5}{KP5}{KP5}"},
       {"\x1bq\x1b"
        "1",
        "{Scan:16}{Scan:120}"},                 // Alt+Q, Alt+1
