@@ -187,12 +187,14 @@ constexpr std::array kSdlKeypadKeys{
 static_assert(
     [] {
       const auto in = [](const auto& table, ExtendedKey key) {
-        return std::any_of(table.begin(), table.end(),
-                           [key](const SdlExtendedKey& e) { return e.key == key; });
+        return std::any_of(
+            table.begin(), table.end(),
+            [key](const SdlExtendedKey& e) { return e.key == key; });
       };
       for (std::size_t i = 0; i < kExtendedKeys.size(); ++i) {
         const auto key = static_cast<ExtendedKey>(i);
-        if (!in(kSdlExtendedKeys, key) && !in(kSdlKeypadKeys, key)) return false;
+        if (!in(kSdlExtendedKeys, key) && !in(kSdlKeypadKeys, key))
+          return false;
       }
       return true;
     }(),
@@ -221,9 +223,8 @@ std::optional<Key> DigitOfPlace(const SDL_Keysym& sym) {
     return std::nullopt;
   }
   if (sym.sym >= SDLK_0 && sym.sym <= SDLK_9) return std::nullopt;
-  const int digit = sym.scancode == SDL_SCANCODE_0
-                        ? 0
-                        : sym.scancode - SDL_SCANCODE_1 + 1;
+  const int digit =
+      sym.scancode == SDL_SCANCODE_0 ? 0 : sym.scancode - SDL_SCANCODE_1 + 1;
   return Key::Char(static_cast<std::uint8_t>('0' + digit));
 }
 

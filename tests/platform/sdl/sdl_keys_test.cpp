@@ -123,7 +123,8 @@ TEST(WindowKeys, NumberRowWithoutADigitIsItsPlacesDigit) {
     EXPECT_EQ(keyboard.KeysOf(c.event), c.keys) << c.text;
     EXPECT_EQ(keyboard.KeysOf(Text(c.text)), c.typed) << c.text;
     // The next press's text is typed.
-    EXPECT_EQ(keyboard.KeysOf(DownAt(SDL_SCANCODE_A, SDLK_a)), std::vector<Key>{});
+    EXPECT_EQ(keyboard.KeysOf(DownAt(SDL_SCANCODE_A, SDLK_a)),
+              std::vector<Key>{});
     EXPECT_EQ(keyboard.KeysOf(Text("a")), std::vector<Key>{Key::Char('a')});
   }
 }

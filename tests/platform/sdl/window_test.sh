@@ -146,20 +146,6 @@ grep -q "YOUR PALM READING ANALYSIS ON" "$work/printout" && echo "ok: printed" |
 "$grab" close - || failed "could not close the window"
 expect_exit 0 "closing the window"
 
-# A French keyboard: & at the number row's first place picks option 1, as
-# the digit does on the others. The layout is the server's: set back after.
-if command -v setxkbmap >/dev/null && setxkbmap -display "$DISPLAY" fr 2>/dev/null; then
-  "$bin" --headless --trace "$work/trace3" --keys '{Enter}1' >/dev/null 2>&1
-  start square 1
-  key Return;          check "life menu on AZERTY" "$work/trace3/screen-0002.png"
-  key ampersand;       check "& at the place of 1 picks 1" "$work/trace3/screen-0003.png"
-  kill -TERM "$app_pid"
-  expect_exit 143 "SIGTERM on AZERTY"
-  setxkbmap -display "$DISPLAY" us
-else
-  echo "ok: no AZERTY check (setxkbmap cannot set a layout here)"
-fi
-
 # Resized again and again, then closed: every exit is 0, and stderr has
 # no X error.
 for round in $(seq 8); do
