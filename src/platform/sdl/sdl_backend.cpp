@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -174,6 +175,32 @@ ReadScreen ReadScreenOf(const Telling& telling) {
     screen.told_last = screen.caret_row;
   }
   return screen;
+}
+
+// Whether the window's display is gone: a Wayland compositor that ended
+// is told to SDL as a quit, which it is not. (On X11, Xlib itself ends the
+// program with a line and status 1.) libwayland-client is SDL's, loaded
+// already: it is only looked up.
+bool DisplayLost(SDL_Window* window) {
+  if (window == nullptr) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_WAYLAND) {
+    return false;
+  }
+  static void* const wayland =
+      dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  if (wayland == nullptr) return false;
+  using GetError = int (*)(wl_display*);
+  static const auto get_error =
+      reinterpret_cast<GetError>(dlsym(wayland, "wl_display_get_error"));
+  return get_error != nullptr && get_error(info.info.wl.display) != 0;
+}
+
+std::string DisplayName() {
+  const char* name = SDL_getenv("WAYLAND_DISPLAY");
+  return name != nullptr ? Printable(name, kShownPathBytes) : "wayland-0";
 }
 
 }  // namespace
@@ -387,6 +414,9 @@ struct SdlBackend::Impl {
   void Handle(const SDL_Event& event, KeyBuffer& keys) {
     switch (event.type) {
       case SDL_QUIT:
+        if (DisplayLost(window)) {
+          throw ProgramEnd{kExitFatal, "the display was lost: " + DisplayName()};
+        }
         throw ProgramEnd{kExitNormal, {}};
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {

@@ -178,4 +178,15 @@ for run in $(seq 10); do
 done
 ((crashes == 0)) && echo "ok: ten starts typed at once, no crash" ||
   failed "$crashes of ten starts typed at once crashed"
+
+# The compositor ends under the window: the run ends as a device failure,
+# saying so, as the X11 window does when its server goes.
+start --aspect 4:3
+kill -KILL "$sway_pid"
+wait "$sway_pid" 2>/dev/null
+sway_pid=""
+expect_exit 1 "the compositor gone"
+grep -q "^chirovista: the display was lost: $display\$" "$work/err" &&
+  echo "ok: the lost display is said" ||
+  { failed "the lost display is not said:"; cat "$work/err"; }
 exit $fail
