@@ -121,8 +121,11 @@ void Platform::LogArrivals() {
   const auto arrived = static_cast<std::size_t>(keys_.pushed() - logged_keys_);
   logged_keys_ = keys_.pushed();
   // Nothing leaves the buffer between a backend's call and this: the keys
-  // that came are the last ones in it.
-  for (std::size_t i = keys_.size() - arrived; i < keys_.size(); ++i) {
+  // that came are the last ones in it (should some have left unlogged,
+  // those still there).
+  const std::size_t first =
+      arrived < keys_.size() ? keys_.size() - arrived : std::size_t{0};
+  for (std::size_t i = first; i < keys_.size(); ++i) {
     trace_.Event("key " + KeyName(keys_.at(i)));
   }
 }
