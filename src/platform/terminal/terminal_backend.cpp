@@ -332,6 +332,10 @@ void TerminalBackend::Pump(const Display& display, KeyBuffer& keys) {
   display_ = &display;
   if (!taken_) return;
   Await(&keys, 0);
+  // An ESC held to tell it from a sequence is told now, at most its short
+  // hold later: a key typed ahead (an Esc right after a pick) is then
+  // there when the program looks, as in every other edition.
+  if (decoder_.waiting()) Await(&keys, -1);
   if (SteadyUs() - presented_us_ >= kDrawIntervalUs) Present(display);
 }
 

@@ -212,6 +212,22 @@ else
   echo "GNU screen is not installed: not tried inside it"
 fi
 
+# An Esc typed with a pick is the pick's look-ahead's, as in every other
+# edition: dropped, the program goes on; an Esc at the prompt then quits.
+start ahead 80 25
+wait_for "pane ahead | grep -q 'FOR INFO'" 10 || fail "ahead: no title"
+tm send-keys -t ahead Enter
+wait_for "pane ahead | grep -q 'LIFE-LINE MENU'" 10 || fail "ahead: no menu"
+tm send-keys -t ahead 1 Escape
+sleep 1
+if [[ -s $work/ahead/status ]]; then
+  fail "ahead: an Esc typed with a pick ended the program"
+else
+  echo "ok: an Esc typed with a pick is dropped"
+fi
+tm send-keys -t ahead Escape
+given_back ahead 0
+
 # Ways out from outside: SIGTERM, Ctrl+C, a hang-up.
 start term 80 25
 wait_for "[[ -s $work/term/trace/screen-0001.txt ]]" 10 || fail "term: no title"
