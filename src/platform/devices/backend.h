@@ -20,8 +20,10 @@ class Backend {
   // Called when the program leaves the graphics mode at its end.
   virtual void CloseGraphics() {}
 
-  // Called on every key read; must not block. Moves keys that have arrived
-  // into the buffer, and may show the picture while the program draws.
+  // Called on every key read; must not block, beyond the moment a key
+  // still takes to be told (a terminal's lone ESC). Moves keys that have
+  // arrived into the buffer, and may show the picture while the program
+  // draws.
   virtual void Pump(const Display& display, KeyBuffer& keys) = 0;
   // Called at an idle point with nothing left to type from a script: show
   // the picture and block until something arrives. May throw ProgramEnd.
