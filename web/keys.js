@@ -20,16 +20,9 @@ const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
 const PLACE_NAMES = { KP5: 'Numpad5' };
 const UNNAMED = new Set(['Clear', 'Unidentified']);
 
-// The number row's places, each its digit: a layout that types no digit
-// there (AZERTY's & é " ...) still picks by place. Shifted or with AltGr
-// the key types what the layout gives it (QWERTY's !, AZERTY's own digit).
+// The number row's places, each its digit: the program decides what a key
+// there gives by its place (cv_number_row_key).
 const DIGIT_PLACE = /^Digit([0-9])$/;
-const placesDigit = (event) => {
-  const digit = DIGIT_PLACE.exec(event.code);
-  if (!digit || /^[0-9]$/.test(event.key) || event.shiftKey ||
-      event.getModifierState('AltGraph')) return -1;
-  return digit[1].charCodeAt(0);
-};
 
 export class Keys {
   #queue = [];
@@ -87,9 +80,14 @@ export class Keys {
     if (UNNAMED.has(event.key) && this.#placed.has(event.code)) {
       return this.#placed.get(event.code);
     }
-    const digit = placesDigit(event);
-    if (digit >= 0) return digit;
     const chars = Array.from(event.key);
+    const place = DIGIT_PLACE.exec(event.code);
+    if (place) {
+      const typed = chars.length === 1 ? chars[0].codePointAt(0) : 0;
+      const modified = event.shiftKey || event.getModifierState('AltGraph');
+      const digit = this.#module._cv_number_row_key(Number(place[1]), typed, modified ? 1 : 0);
+      if (digit >= 0) return digit;
+    }
     if (chars.length !== 1) return -1;  // Shift, Tab, and the like
     return this.#module._cv_cp437_code(chars[0].codePointAt(0));
   }

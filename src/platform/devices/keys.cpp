@@ -2,6 +2,12 @@
 
 namespace chirovista {
 
+std::optional<Key> NumberRowKey(int place, char32_t typed, bool modified) {
+  if (place < 0 || place > 9 || modified) return std::nullopt;
+  if (typed >= U'0' && typed <= U'9') return std::nullopt;
+  return Key::Char(static_cast<std::uint8_t>('0' + place));
+}
+
 std::optional<Key> AltKey(char c) {
   // The letters' scan codes, row by row as the keyboard has them.
   static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl",

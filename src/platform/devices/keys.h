@@ -106,6 +106,12 @@ constexpr Key KeyOf(ExtendedKey key) {
 // for the others.
 std::optional<Key> AltKey(char c);
 
+// A number-row key by its place (`place`, the digit printed on it, 0-9)
+// where the layout types `typed` there: that digit where `typed` is no
+// digit (AZERTY's & é " ...), as a menu's pick; none where it is one, or
+// where Shift, Ctrl, Alt or AltGr (`modified`) makes the key another.
+std::optional<Key> NumberRowKey(int place, char32_t typed, bool modified);
+
 // Every key typed waits here, in order, until it is read; nothing is dropped.
 class KeyBuffer {
  public:

@@ -212,20 +212,17 @@ std::optional<Key> ExtendedKeyOf(SDL_Keycode sdl, Uint16 mod) {
   return std::nullopt;
 }
 
-// A number-row key whose layout types no digit there (AZERTY's & é " ...)
-// is the digit of its place, as a menu's pick; with Shift, the layout's own
-// digit comes as text, and with Ctrl, Alt or AltGr the key is something else.
+// A number-row key by its place (NumberRowKey): the layout's character is
+// the key's SDL keycode.
 std::optional<Key> DigitOfPlace(const SDL_Keysym& sym) {
   if (sym.scancode < SDL_SCANCODE_1 || sym.scancode > SDL_SCANCODE_0) {
     return std::nullopt;
   }
-  if ((sym.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_MODE)) != 0) {
-    return std::nullopt;
-  }
-  if (sym.sym >= SDLK_0 && sym.sym <= SDLK_9) return std::nullopt;
-  const int digit =
+  const int place =
       sym.scancode == SDL_SCANCODE_0 ? 0 : sym.scancode - SDL_SCANCODE_1 + 1;
-  return Key::Char(static_cast<std::uint8_t>('0' + digit));
+  return NumberRowKey(
+      place, static_cast<char32_t>(sym.sym),
+      (sym.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_MODE)) != 0);
 }
 
 bool IsEnter(SDL_Keycode key) {

@@ -375,6 +375,16 @@ EMSCRIPTEN_KEEPALIVE int cv_frame_bytes() {
 // or date), which the page answers with the same page without them.
 EMSCRIPTEN_KEEPALIVE int cv_exit_usage() { return chirovista::kExitUsage; }
 
+// A number-row key by its place (its digit), the layout typing `typed`
+// there, Shift, AltGr or another modifier held (`modified`): the key the
+// program is given for it, packed, or -1 where it is the layout's own.
+EMSCRIPTEN_KEEPALIVE int cv_number_row_key(int place, int typed,
+                                           int modified) {
+  const auto key = chirovista::NumberRowKey(
+      place, static_cast<char32_t>(typed), modified != 0);
+  return key ? chirovista::PackedKey(*key) : -1;
+}
+
 // A key named as key scripts name it ("Enter", "Esc", "F1"), packed as the
 // page packs keys; -1 for a name no script takes.
 EMSCRIPTEN_KEEPALIVE int cv_key_named(const char* name) {
