@@ -9,7 +9,7 @@ function sheetsOf(module, bytes) {
   const at = module._cv_alloc(Math.max(1, bytes.length));
   module.HEAPU8.set(bytes, at);
   const text = module.UTF8ToString(module._cv_printout_sheets(at, bytes.length));
-  const reading = module.UTF8ToString(module._cv_printout_reading(at, bytes.length));
+  const reading = module.UTF8ToString(module._cv_printout_reading());
   module._cv_release(at);
   if (!text) return [];
   const readings = reading.split('\f');

@@ -175,6 +175,18 @@ Screen& TheScreen() {
   return screen;
 }
 
+// A printout as the page lays it out, made by cv_printout_sheets, and how
+// a screen reader meets each of its lines.
+struct PagePrintout {
+  std::string text;
+  std::string reading;
+};
+
+PagePrintout& ThePrintout() {
+  static PagePrintout printout;
+  return printout;
+}
+
 // A key from the page: its code in the low byte, this bit set for an
 // extended key (the byte is then its scan code).
 constexpr int kExtendedBit = 0x100;
@@ -378,10 +390,9 @@ EMSCRIPTEN_KEEPALIVE int cv_exit_usage() { return chirovista::kExitUsage; }
 // A number-row key by its place (its digit), the layout typing `typed`
 // there, Shift, AltGr or another modifier held (`modified`): the key the
 // program is given for it, packed, or -1 where it is the layout's own.
-EMSCRIPTEN_KEEPALIVE int cv_number_row_key(int place, int typed,
-                                           int modified) {
-  const auto key = chirovista::NumberRowKey(
-      place, static_cast<char32_t>(typed), modified != 0);
+EMSCRIPTEN_KEEPALIVE int cv_number_row_key(int place, int typed, int modified) {
+  const auto key = chirovista::NumberRowKey(place, static_cast<char32_t>(typed),
+                                            modified != 0);
   return key ? chirovista::PackedKey(*key) : -1;
 }
 
@@ -403,51 +414,43 @@ EMSCRIPTEN_KEEPALIVE void cv_release(void* bytes) { std::free(bytes); }
 // between sheets. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* cv_printout_sheets(const std::uint8_t* bytes,
                                                     int size) {
-  static std::string text;
-  text.clear();
+  chirovista::PagePrintout& printout = chirovista::ThePrintout();
+  printout.text.clear();
+  printout.reading.clear();
   const std::vector<chirovista::Sheet> sheets =
       chirovista::SplitSheets(bytes, static_cast<std::size_t>(size));
   for (std::size_t s = 0; s < sheets.size(); ++s) {
-    if (s > 0) text += '\f';
-    for (std::size_t l = 0; l < sheets[s].size(); ++l) {
-      if (l > 0) text += '\n';
-      for (const char byte : sheets[s][l]) {
-        chirovista::AppendUtf8(
-            text, chirovista::kCp437ToUnicode[static_cast<std::uint8_t>(byte)]);
-      }
+    if (s > 0) {
+      printout.text += '\f';
+      printout.reading += '\f';
     }
-  }
-  return text.c_str();
-}
-
-// How a screen reader meets each line of cv_printout_sheets' text, in its
-// order and with its separators: "s" a line with nothing to read (blank,
-// a rule, stars), "h B E" a section's banner whose title's words are its
-// characters B to E (not included), "t" any other. Valid until the next
-// call.
-EMSCRIPTEN_KEEPALIVE const char* cv_printout_reading(const std::uint8_t* bytes,
-                                                     int size) {
-  static std::string reading;
-  reading.clear();
-  const std::vector<chirovista::Sheet> sheets =
-      chirovista::SplitSheets(bytes, static_cast<std::size_t>(size));
-  for (std::size_t s = 0; s < sheets.size(); ++s) {
-    if (s > 0) reading += '\f';
     for (std::size_t l = 0; l < sheets[s].size(); ++l) {
-      if (l > 0) reading += '\n';
+      if (l > 0) {
+        printout.text += '\n';
+        printout.reading += '\n';
+      }
       const std::string line = chirovista::Cp437ToUtf8(sheets[s][l]);
+      printout.text += line;
       if (chirovista::ReadableWords(line).empty()) {
-        reading += 's';
+        printout.reading += 's';
       } else if (const auto title = chirovista::ReadSectionBanner(line)) {
         // A banner is ASCII: its bytes are its characters.
-        reading += "h " + std::to_string(title->begin) + ' ' +
-                   std::to_string(title->end);
+        printout.reading += "h " + std::to_string(title->begin) + ' ' +
+                            std::to_string(title->end);
       } else {
-        reading += 't';
+        printout.reading += 't';
       }
     }
   }
-  return reading.c_str();
+  return printout.text.c_str();
+}
+
+// How a screen reader meets each line of the last cv_printout_sheets'
+// text, in its order and with its separators: "s" a line with nothing to
+// read (blank, a rule, stars), "h B E" a section's banner whose title's
+// words are its characters B to E (not included), "t" any other.
+EMSCRIPTEN_KEEPALIVE const char* cv_printout_reading() {
+  return chirovista::ThePrintout().reading.c_str();
 }
 
 // The printer switch: its positions, by the number paperState gives.
