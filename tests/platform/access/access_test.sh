@@ -18,8 +18,6 @@ python=/usr/bin/python3
 for tool in Xvfb xdotool dbus-daemon gdbus; do
   command -v $tool >/dev/null || skip "$tool is not installed"
 done
-launcher=/usr/libexec/at-spi-bus-launcher
-[[ -x $launcher ]] || skip "the accessibility bus (at-spi-bus-launcher) is not installed"
 
 work=$(mktemp -d)
 pids=()
@@ -29,20 +27,11 @@ failures=0
 failed() { echo "FAIL: $1"; failures=$((failures + 1)); }
 source "$here/../../support/xvfb.sh"
 source "$here/../../support/wait.sh"
+source "$here/../../support/desktop.sh"
 start_xvfb "$work" || skip "$xvfb_reason"
 pids+=("$xvfb_pid")
 
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$work/cwd" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-session_bus() {  # session_bus NAME: a session bus of its own, exported
-  dbus-daemon --session --nofork --print-address=3 \
-    --address="unix:path=$XDG_RUNTIME_DIR/$1" 3>"$work/$1-address" \
-    >"$work/$1.log" 2>&1 &
-  pids+=($!)
-  wait_until 10 test -s "$work/$1-address" || skip "a session bus cannot start"
-  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/$1-address")
-  export DBUS_SESSION_BUS_ADDRESS
-}
+own_home
 
 # The plain line mode loads none of the window's
 # libraries, nor speech's.
@@ -63,7 +52,7 @@ for edition in --plain; do
 done
 
 # The window with a session bus but no accessibility bus: no library of it.
-session_bus bare
+start_session_bus bare
 (cd "$work/cwd" && exec "$bin" --date 1991-03-07 --no-speech) >"$work/bare.out" 2>&1 &
 app_pid=$!
 shown() { xdotool search --name '^CHIROVISTA' >/dev/null 2>&1; }
@@ -76,14 +65,8 @@ fi
 kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
 
 # Now with one.
-session_bus bus
-"$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &
-pids+=($!)
-a11y_bus() {
-  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-wait_until 10 a11y_bus || skip "the accessibility bus cannot start: $(tail -n 1 "$work/launcher.log")"
+start_session_bus bus
+start_a11y_bus
 echo "ok: Xvfb, a session bus and an accessibility bus of the test's own"
 
 # The trace of the same keys, for the screens' rows.

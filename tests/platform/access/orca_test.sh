@@ -17,8 +17,6 @@ skip() { echo "SKIP: $1"; exit 77; }
 for tool in orca speech-dispatcher Xvfb xdotool dbus-daemon gdbus; do
   command -v $tool >/dev/null || skip "$tool is not installed"
 done
-launcher=/usr/libexec/at-spi-bus-launcher
-[[ -x $launcher ]] || skip "the accessibility bus (at-spi-bus-launcher) is not installed"
 
 work=$(mktemp -d)
 pids=()
@@ -28,25 +26,13 @@ failures=0
 failed() { echo "FAIL: $1"; failures=$((failures + 1)); }
 source "$here/../../support/xvfb.sh"
 source "$here/../../support/wait.sh"
+source "$here/../../support/desktop.sh"
 start_xvfb "$work" || skip "$xvfb_reason"
 pids+=("$xvfb_pid")
 
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-mkdir -p "$HOME" "$work/cwd" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-dbus-daemon --session --nofork --print-address=3 \
-  --address="unix:path=$XDG_RUNTIME_DIR/bus" 3>"$work/bus-address" >"$work/bus.log" 2>&1 &
-pids+=($!)
-wait_until 10 test -s "$work/bus-address" || skip "the session bus cannot start"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
-"$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &
-pids+=($!)
-a11y_bus() {
-  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-wait_until 10 a11y_bus || skip "the accessibility bus cannot start"
+own_home
+start_session_bus bus
+start_a11y_bus
 
 speech() {  # speech NAME: a speech-dispatcher writing what it says to NAME.said
   local dir=$work/$1

@@ -16,11 +16,6 @@ skip() { echo "SKIP: $1"; exit 77; }
 for tool in brltty xfce4-terminal Xvfb xdotool tmux dbus-daemon gdbus; do
   command -v $tool >/dev/null || skip "$tool is not installed"
 done
-a2=$(ls /lib/brltty/libbrlttyxa2.so /usr/lib/brltty/libbrlttyxa2.so \
-  /usr/lib/*/brltty/libbrlttyxa2.so 2>/dev/null | head -n 1)
-[[ -n $a2 ]] || skip "brltty's AT-SPI2 screen driver (a2) is not installed"
-launcher=/usr/libexec/at-spi-bus-launcher
-[[ -x $launcher ]] || skip "the accessibility bus (at-spi-bus-launcher) is not installed"
 
 work=$(mktemp -d)
 pids=()
@@ -31,27 +26,14 @@ export LC_ALL=C.UTF-8
 
 source "$here/../../support/xvfb.sh"
 source "$here/../../support/wait.sh"
+source "$here/../../support/desktop.sh"
 start_xvfb "$work" || skip "$xvfb_reason"
 pids+=("$xvfb_pid")
 
 # A home, runtime folder, session bus and accessibility bus of the test's own.
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
-mkdir -p "$HOME" "$work/cwd" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-dbus-daemon --session --nofork --print-address=3 \
-  --address="unix:path=$XDG_RUNTIME_DIR/bus" 3>"$work/bus-address" \
-  >"$work/bus.log" 2>&1 &
-pids+=($!)
-wait_until 10 test -s "$work/bus-address" || skip "the session bus cannot start"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
-"$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &
-pids+=($!)
-a11y_bus() {
-  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-wait_until 10 a11y_bus || skip "the accessibility bus cannot start: $(tail -n 1 "$work/launcher.log")"
+own_home
+start_session_bus bus
+start_a11y_bus
 echo "ok: Xvfb, a session bus and an accessibility bus of the test's own"
 
 # The terminal, running the plain line mode.
@@ -65,21 +47,10 @@ terminal_shown() {
 }
 wait_until 30 terminal_shown || skip "xfce4-terminal cannot start: $(tail -n 1 "$work/terminal.log")"
 
-# The braille display: a tmux pane whose terminal the braille driver draws
-# on, 80 cells of text (the first row) and the same in dots (the third).
-tm new-session -d -s braille -x 80 -y 3 "exec sleep 600"
-pane_tty=$(tm display-message -p -t braille '#{pane_tty}')
-brltty -n -e -q -N -Z -s no -x a2 -b tt -d "$pane_tty" \
-  -B term=xterm,lines=1,columns=80 -f /dev/null -F "$work/brltty.prefs" \
-  -P "$work/brltty.pid" -W "$work" -U "$work" -l info >"$work/brltty.log" 2>&1 &
-pids+=($!)
+# The braille display.
+start_braille
 
 fail=0
-braille_line() { tm capture-pane -p -t braille | head -n 1 | sed 's/ *$//'; }
-braille_cursor() { tm display-message -p -t braille '#{cursor_x},#{cursor_y}'; }
-shows() {  # shows TEXT: the braille line is TEXT, its cursor just past it
-  [[ $(braille_line) == "$1" && $(braille_cursor) == "${#1},0" ]]
-}
 press() {  # press KEY: a real key event to the terminal, focused
   xdotool windowfocus --sync "$win" 2>/dev/null
   case $1 in
